@@ -19,7 +19,6 @@ public:
     void insertSorted(ContactEntry entry);
     // No position, or one outside the list, removes nothing.
     void removeAt(std::optional<qsizetype> position);
-    void clear() { m_entries.clear(); }
 
     [[nodiscard]] qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }

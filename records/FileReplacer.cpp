@@ -40,9 +40,7 @@ RecordStatus replaceFileContent(const QString& fileName, QByteArrayView content,
     LockedFile target(fileName, FileAccess::ReadCreate, createMode);
     if (!target.isOpen())
         return target.openStatus();
-    struct stat targetInfo
-    {
-    };
+    struct stat targetInfo = {};
     if (::fstat(target.fd(), &targetInfo) != 0)
         return writeFailure(fileName, errno);
 

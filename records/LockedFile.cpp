@@ -26,9 +26,12 @@ int openFlags(FileAccess access)
     return O_RDONLY;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
+bool nameStillPointsAt(int fd, const QByteArray& path)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -55,14 +58,7 @@ bool LockedFile::lockCurrentFile(int flags, mode_t createMode)
         m_openStatus = openFailure(m_fileName, errno);
         return false;
     }
-    struct stat opened
-    {
-    };
-    struct stat named
-    {
-    };
-    if (::fstat(fd.get(), &opened) != 0 || ::stat(path.constData(), &named) != 0 ||
-        !sameFile(opened, named))
+    if (!nameStillPointsAt(fd.get(), path))
         return false;
     m_fd = std::move(fd);
     return true;

@@ -30,7 +30,6 @@ public:
     // Why the open failed; ok when it succeeded.
     [[nodiscard]] const RecordStatus& openStatus() const { return m_openStatus; }
     [[nodiscard]] int fd() const { return m_fd.get(); }
-    [[nodiscard]] const QString& fileName() const { return m_fileName; }
 
     [[nodiscard]] std::optional<QByteArray> readAll();
     // All or nothing: a write that fails part way is cut back to the former end.
