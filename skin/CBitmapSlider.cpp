@@ -143,8 +143,8 @@ int CBitmapSlider::ValueToPixel(int value) const
 
 int CBitmapSlider::PixelToValue(int pixel) const
 {
-    // No travel for the thumb (a control no larger than it): every pixel means the minimum.
-    if (span() <= 0) {
+    // No travel for the thumb (a control as large as it): every pixel means the minimum.
+    if (span() == 0) {
         return m_nRangeMin;
     }
     const double fraction =
