@@ -42,8 +42,8 @@ QRegion BuildShapeRegion(const QImage& bitmap, QRgb key)
         const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         collectRowRuns(row, rgb.width(), y, key, runs);
     }
-    // The runs are already y-x sorted and disjoint, which is what setRects expects; uniting
-    // them one by one gives the same pixels at many times the cost.
+    // The runs come y-x sorted and disjoint, as setRects expects: the region keeps one
+    // rectangle per run.
     QRegion region;
     region.setRects(runs.data(), static_cast<int>(runs.size()));
     return region;
