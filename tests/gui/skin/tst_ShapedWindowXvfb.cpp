@@ -1,0 +1,93 @@
+#include "skin/LoadBitmapResource.h"
+#include "skin/ShapeWindowFromBitmap.h"
+
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+constexpr QRgb kKey = 0xFF30FF;
+constexpr QRgb kDesktop = 0xFFFFFF;
+
+// The main window's body: its bitmap as background, cut to the bitmap's outline.
+class HandsetWindow : public QWidget
+{
+public:
+    HandsetWindow() : QWidget(nullptr, Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(400, 300);
+    }
+    WindowShape shape;
+    QImage picture = LoadBitmapResource(QStringLiteral("225"));
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        ShapeWindowFromBitmap(*this, shape, QStringLiteral("225"), kKey);
+    }
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter(this).drawImage(QPoint(0, 0), picture);
+    }
+};
+
+QImage screenshot()
+{
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    if (!import.waitForFinished(10000) || import.exitCode() != 0) {
+        return {};
+    }
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+// Pixels of the window's rectangle that differ from the desktop (key colour) or the bitmap.
+int mismatches(const QImage& screen, const QImage& picture, QPoint origin)
+{
+    int wrong = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb bitmap = picture.pixel(x, y) & 0xFFFFFF;
+            const QRgb expected = bitmap == kKey ? kDesktop : bitmap;
+            wrong += (screen.pixel(origin + QPoint(x, y)) & 0xFFFFFF) != expected;
+        }
+    }
+    return wrong;
+}
+
+} // namespace
+
+class TestShapedWindowXvfb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void desktopOutsideShapeArtworkInside()
+    {
+        HandsetWindow window;
+        QVERIFY2(!window.picture.isNull(), "bitmap 225 is missing");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.geometry(), QRect(362, 134, 301, 500));
+
+        QImage screen;
+        int wrong = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (screen = screenshot(),
+             !screen.isNull() && (wrong = mismatches(screen, window.picture, window.pos())) == 0),
+            10000);
+        QCOMPARE(screen.pixel(5, 5) & 0xFFFFFF, kDesktop);
+        QVERIFY(wrong == 0);
+        // The outline really cuts something away: at least the four key-coloured corners.
+        QCOMPARE(screen.pixel(window.pos()) & 0xFFFFFF, kDesktop);
+        QCOMPARE(screen.pixel(window.geometry().bottomRight()) & 0xFFFFFF, kDesktop);
+    }
+};
+
+QTEST_MAIN(TestShapedWindowXvfb)
+#include "tst_ShapedWindowXvfb.moc"
