@@ -200,6 +200,9 @@ void CBitmapSlider::postToParent(QEvent::Type type) const
 
 void CBitmapSlider::paintEvent(QPaintEvent* /*event*/)
 {
+    if (m_rcClient.isEmpty()) {
+        return; // nothing loaded yet, so nothing to draw
+    }
     QPainter target(this);
     {
         // A see-through channel keeps the parent's picture under it; an opaque one covers it.

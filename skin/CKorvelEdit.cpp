@@ -7,17 +7,19 @@ CKorvelEdit::CKorvelEdit(QWidget* parent) : QLineEdit(parent) {}
 void CKorvelEdit::SetEditBackColour(const QColor& colour)
 {
     m_crBack = colour;
-    QPalette colours = palette();
-    colours.setBrush(QPalette::Base, colour);
-    setPalette(colours);
-    update();
+    setPaletteColour(QPalette::Base, colour);
 }
 
 void CKorvelEdit::SetEditTextColour(const QColor& colour)
 {
     m_crText = colour;
+    setPaletteColour(QPalette::Text, colour);
+}
+
+void CKorvelEdit::setPaletteColour(QPalette::ColorRole role, const QColor& colour)
+{
     QPalette colours = palette();
-    colours.setColor(QPalette::Text, colour);
+    colours.setColor(role, colour);
     setPalette(colours);
     update();
 }

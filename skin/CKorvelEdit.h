@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLineEdit>
+#include <QPalette>
 
 // A line edit in text and background colours that its owner chooses. Until the owner sets
 // them, the style's colours apply.
@@ -17,6 +18,8 @@ public:
     [[nodiscard]] QColor EditTextColour() const { return m_crText; }
 
 private:
+    void setPaletteColour(QPalette::ColorRole role, const QColor& colour);
+
     QColor m_crText;
     QColor m_crBack;
 };
