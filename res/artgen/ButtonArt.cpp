@@ -83,13 +83,23 @@ void drawRound(QPainter& p, const ButtonArt& a, const QRectF& face, bool pressed
     drawGlyph(p, a.glyph, circle.adjusted(d * 0.22, d * 0.22, -d * 0.22, -d * 0.22), Qt::white);
 }
 
+// The largest condensed bold font, at most `pixelSize`, in which `text` fits `width`.
+QFont fittingFont(const QString& text, qreal width, int pixelSize)
+{
+    QFont font = uiFont(pixelSize, true, true);
+    while (pixelSize > 6 && QFontMetricsF(font).horizontalAdvance(text) > width)
+        font = uiFont(--pixelSize, true, true);
+    return font;
+}
+
 void drawFunction(QPainter& p, const ButtonArt& a, QRectF face, bool pressed)
 {
     face = drawFace(p, face.adjusted(1, 1, -1, 0), 6, kKeyFace, kKeyFaceLow,
                     pressed ? kAccent : kKeyBorder, pressed);
     drawGlyph(p, a.glyph, QRectF(face.center().x() - 8, face.top() + 2, 16, 14), kAccent);
-    drawText(p, QRectF(face.left(), face.bottom() - 11, face.width(), 10),
-             QString::fromLatin1(a.caption), uiFont(8, true, true), kText);
+    const QString caption = QString::fromLatin1(a.caption);
+    drawText(p, QRectF(face.left(), face.bottom() - 11, face.width(), 10), caption,
+             fittingFont(caption, face.width() - 3, 8), kText);
 }
 
 struct PillColours

@@ -81,8 +81,8 @@ QImage composeWindow(const WindowLayout& layout, const Library& lib)
                         layout.name == QLatin1String("main") ? QColor(246, 242, 242) : Qt::white,
                         layout.name != QLatin1String("main"));
             for (const PlacedText& label : layout.labels)
-                drawText(p, label.rect, label.text, uiFont(label.pixelHeight, false), Qt::black,
-                         static_cast<int>(label.align));
+                drawText(p, label.rect, label.text, uiFont(label.pixelHeight, false, true),
+                         Qt::black, static_cast<int>(label.align));
             for (const auto& [at, thumb] : layout.sliders)
                 drawSlider(p, at, lib.value(QStringLiteral("221")), lib.value(thumb));
             for (const PlacedButton& button : layout.buttons)

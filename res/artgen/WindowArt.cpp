@@ -143,7 +143,6 @@ QImage recentCallsBackground()
         drawCard(p, QRectF(22, 55, 205, 114));
         drawHint(p, QRectF(14, 178, 222, 36),
                  QStringLiteral("Double-click a number\nto call it again"));
-        drawGlyph(p, Glyph::Redial, QRectF(103, 222, 44, 44), kBodyShade);
     });
 }
 

@@ -246,6 +246,64 @@ TEST(Artwork, ChannelIsKeyedByItsTopLeftPixelWithoutFringe)
     EXPECT_EQ(fringePixels(image, key).size(), 0u);
 }
 
+// Buttons are plain rectangles: their corners must show the colour the window has behind them,
+// or each button would sit in a visible box. Places are dialog units of each template.
+struct PlacedButton
+{
+    const char* window;
+    const char* button;
+    int duX;
+    int duY;
+};
+
+const std::vector<PlacedButton> kPlacedButtons = {
+    {"225", "CMDCALL", 18, 122},       {"225", "CMDCANCEL", 161, 123},
+    {"225", "CMDONE", 54, 202},        {"225", "CMDTHREE", 116, 202},
+    {"225", "CMDSTAR", 54, 266},       {"225", "CMDPOUND", 116, 266},
+    {"225", "CMDREDIAL", 115, 163},    {"225", "CMDPHONE", 27, 163},
+    {"225", "CMDLOGIN", 71, 121},      {"225", "CMDBACK", 146, 103},
+    {"225", "CMDCLEAR", 161, 103},     {"225", "CMDMINIMIZE", 127, 22},
+    {"225", "CMDRECENTCALL", 84, 163}, {"225", "CMDCLOSE", 154, 22},
+    {"225", "CMDHOLD", 53, 163},       {"225", "CMDFEEDBACK", 141, 163},
+    {"208", "CMDLLOGIN", 40, 125},     {"208", "CMDCCANCEL", 106, 126},
+    {"199", "CMDPBADD", 11, 225},      {"199", "CMDPBEDIT", 47, 226},
+    {"199", "CMDPBDELETE", 76, 226},   {"199", "CMDPBCALL", 112, 225},
+    {"199", "CMDCLOSE", 130, 4},       {"177", "CMDPBCLEAR", 112, 189},
+    {"177", "CMBPBCANCEL", 39, 189},
+};
+
+int mulDiv(int value, int numerator, int denominator)
+{
+    return (value * numerator * 2 + denominator) / (2 * denominator);
+}
+
+bool sameColour(QRgb a, QRgb b)
+{
+    // The 8-bit phonebook background may round a colour by a step or two.
+    return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 4;
+}
+
+TEST(Artwork, ButtonCornersMatchTheWindowBehindThem)
+{
+    for (const PlacedButton& placed : kPlacedButtons) {
+        SCOPED_TRACE(std::string(placed.window) + " " + placed.button);
+        const QImage window = loadRgb(placed.window);
+        const QImage button = loadRgb(std::string(placed.button) + "U");
+        ASSERT_FALSE(window.isNull());
+        ASSERT_FALSE(button.isNull());
+        const QPoint at(mulDiv(placed.duX, 6, 4), mulDiv(placed.duY, 13, 8));
+        const int right = button.width() - 1, bottom = button.height() - 1;
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
+            const QRgb behind = window.pixel(at + corner);
+            EXPECT_TRUE(sameColour(button.pixel(corner), behind))
+                << "corner " << corner.x() << "," << corner.y() << ": button " << std::hex
+                << button.pixel(corner) << ", window " << behind;
+        }
+    }
+}
+
 TEST(Artwork, ProgramIconIsPacked)
 {
     const QImage icon(QStringLiteral(":/icons/128.png"));
