@@ -127,11 +127,11 @@ QRgb average(const Box& box)
                 static_cast<int>((b + n / 2) / n));
 }
 
-int nearest(const QList<QRgb>& table, int used, QRgb c)
+int nearest(const QList<QRgb>& table, QRgb c)
 {
     int best = 1;
     int bestDistance = INT_MAX;
-    for (int i = 1; i < used; ++i) {
+    for (int i = 1; i < table.size(); ++i) {
         const int dr = qRed(c) - qRed(table[i]);
         const int dg = qGreen(c) - qGreen(table[i]);
         const int db = qBlue(c) - qBlue(table[i]);
@@ -165,9 +165,6 @@ QImage toIndexed8(const QImage& image, const QColor& key)
     QList<QRgb> table{keyRgb}; // entry 0 is the key, for key pixels only
     for (const Box& box : medianCut(std::move(all), 255))
         table.push_back(average(box));
-    const int used = static_cast<int>(table.size());
-    // A full table keeps the file at 8 bits per pixel; short tables would be written at 4.
-    table.resize(256, qRgb(0, 0, 0));
 
     QImage out(rgb.size(), QImage::Format_Indexed8);
     out.setColorTable(table);
@@ -182,7 +179,7 @@ QImage toIndexed8(const QImage& image, const QColor& key)
             }
             auto it = cache.find(in[x]);
             if (it == cache.end())
-                it = cache.insert(in[x], nearest(table, used, in[x]));
+                it = cache.insert(in[x], nearest(table, in[x]));
             line[x] = static_cast<uchar>(it.value());
         }
     }

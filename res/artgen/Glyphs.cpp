@@ -2,12 +2,25 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <initializer_list>
 
 namespace art {
 namespace {
 
 // Every glyph is designed on a 24 x 24 grid.
 constexpr qreal kGrid = 24.0;
+
+QPainterPath closedPath(std::initializer_list<QPointF> points)
+{
+    QPolygonF polygon;
+    for (const QPointF& point : points)
+        polygon << point;
+    QPainterPath path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    return path;
+}
 
 QPen strokePen(const QColor& colour, qreal width)
 {
@@ -80,26 +93,16 @@ void redial(QPainter& p, const QColor& c)
     p.setPen(strokePen(c, 2.2));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(4, 4, 16, 16), 100 * 16, 290 * 16);
-    QPainterPath head;
-    head.moveTo(9.0, 1.5);
-    head.lineTo(14.5, 4.6);
-    head.lineTo(9.2, 8.4);
-    head.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPath(head);
+    p.drawPath(closedPath({{9.0, 1.5}, {14.5, 4.6}, {9.2, 8.4}}));
 }
 
 void bubble(QPainter& p, const QColor& c)
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(3, 4, 18, 12.5), 3.5, 3.5);
-    QPainterPath tail;
-    tail.moveTo(7, 15);
-    tail.lineTo(6.5, 21);
-    tail.lineTo(12.5, 15.5);
-    tail.closeSubpath();
-    path = path.united(tail);
+    path = path.united(closedPath({{7, 15}, {6.5, 21}, {12.5, 15.5}}));
     p.setPen(strokePen(c, 2.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
@@ -136,12 +139,7 @@ void pencil(QPainter& p, const QColor& c)
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawRect(QRectF(-2.6, -9.5, 5.2, 14));
-    QPainterPath tip;
-    tip.moveTo(-2.6, 5.5);
-    tip.lineTo(2.6, 5.5);
-    tip.lineTo(0, 10);
-    tip.closeSubpath();
-    p.drawPath(tip);
+    p.drawPath(closedPath({{-2.6, 5.5}, {2.6, 5.5}, {0, 10}}));
     p.restore();
 }
 
@@ -163,16 +161,9 @@ void trash(QPainter& p, const QColor& c)
 
 void backspace(QPainter& p, const QColor& c)
 {
-    QPainterPath tag;
-    tag.moveTo(2, 12);
-    tag.lineTo(8, 5);
-    tag.lineTo(21, 5);
-    tag.lineTo(21, 19);
-    tag.lineTo(8, 19);
-    tag.closeSubpath();
     p.setPen(strokePen(c, 2.0));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(tag);
+    p.drawPath(closedPath({{2, 12}, {8, 5}, {21, 5}, {21, 19}, {8, 19}}));
     p.drawLine(QPointF(11, 9), QPointF(17, 15));
     p.drawLine(QPointF(17, 9), QPointF(11, 15));
 }
@@ -192,17 +183,9 @@ void closeCross(QPainter& p, const QColor& c)
 
 void speaker(QPainter& p, const QColor& c)
 {
-    QPainterPath cone;
-    cone.moveTo(3, 9);
-    cone.lineTo(7.5, 9);
-    cone.lineTo(13, 4);
-    cone.lineTo(13, 20);
-    cone.lineTo(7.5, 15);
-    cone.lineTo(3, 15);
-    cone.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPath(cone);
+    p.drawPath(closedPath({{3, 9}, {7.5, 9}, {13, 4}, {13, 20}, {7.5, 15}, {3, 15}}));
     p.setPen(strokePen(c, 1.8));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(9, 7, 8, 10), -55 * 16, 110 * 16);

@@ -92,33 +92,11 @@ WindowLayout makeRecentCalls()
 
 } // namespace
 
-const WindowLayout& mainWindowLayout()
+const std::vector<WindowLayout>& allLayouts()
 {
-    static const WindowLayout layout = makeMain();
-    return layout;
-}
-
-const WindowLayout& loginLayout()
-{
-    static const WindowLayout layout = makeLogin();
-    return layout;
-}
-
-const WindowLayout& phonebookLayout()
-{
-    static const WindowLayout layout = makePhonebook();
-    return layout;
-}
-
-const WindowLayout& recentCallsLayout()
-{
-    static const WindowLayout layout = makeRecentCalls();
-    return layout;
-}
-
-std::vector<const WindowLayout*> allLayouts()
-{
-    return {&mainWindowLayout(), &loginLayout(), &phonebookLayout(), &recentCallsLayout()};
+    static const std::vector<WindowLayout> layouts = {makeMain(), makeLogin(), makePhonebook(),
+                                                      makeRecentCalls()};
+    return layouts;
 }
 
 } // namespace art

@@ -32,10 +32,7 @@ struct WindowLayout
     std::vector<std::pair<QPoint, QString>> sliders; // top-left and thumb bitmap
 };
 
-[[nodiscard]] const WindowLayout& mainWindowLayout();
-[[nodiscard]] const WindowLayout& loginLayout();
-[[nodiscard]] const WindowLayout& phonebookLayout();
-[[nodiscard]] const WindowLayout& recentCallsLayout();
-[[nodiscard]] std::vector<const WindowLayout*> allLayouts();
+// Main, login, phonebook and recent-calls windows.
+[[nodiscard]] const std::vector<WindowLayout>& allLayouts();
 
 } // namespace art

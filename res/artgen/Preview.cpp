@@ -90,22 +90,22 @@ QImage composeWindow(const WindowLayout& layout, const Library& lib)
         });
 }
 
-// Every button's released and pressed images side by side, twice the size.
+// Every button's released and pressed images side by side, in two columns of name, U, D.
 QImage composeButtonSheet(const Library& lib)
 {
-    constexpr int kScale = 2, kRow = 48 * kScale, kWidth = 2 * 100 * kScale;
+    constexpr int kRow = 44, kName = 110, kImage = 96, kColumn = kName + 2 * kImage;
     const auto& buttons = allButtons();
-    const int height = static_cast<int>(buttons.size()) * kRow;
-    return renderOpaque(QSize(kWidth + 200, height), kDesktop, [&](QPainter& p) {
+    const int rows = static_cast<int>(buttons.size() + 1) / 2;
+    return renderOpaque(QSize(2 * kColumn, rows * kRow), kDesktop, [&](QPainter& p) {
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             const QString name = QString::fromLatin1(buttons[i].name);
-            const int y = static_cast<int>(i) * kRow + 4;
-            drawText(p, QRectF(4, y, 192, 24), name, uiFont(12), Qt::black, Qt::AlignLeft);
+            const int x = static_cast<int>(i) / rows * kColumn;
+            const int y = static_cast<int>(i) % rows * kRow + 4;
+            drawText(p, QRectF(x + 4, y, kName - 8, 16), name, uiFont(10, false), Qt::black,
+                     Qt::AlignLeft);
             const QImage up = lib.value(name + QLatin1Char('U'));
-            const QImage down = lib.value(name + QLatin1Char('D'), up);
-            p.drawImage(QRect(200, y, up.width() * kScale, up.height() * kScale), up);
-            p.drawImage(QRect(200 + 100 * kScale, y, down.width() * kScale, down.height() * kScale),
-                        down);
+            p.drawImage(x + kName, y, up);
+            p.drawImage(x + kName + kImage, y, lib.value(name + QLatin1Char('D'), up));
         }
     });
 }
@@ -120,8 +120,8 @@ bool writePreviews(const QString& dir)
     for (auto& [name, image] : allBitmaps())
         lib.insert(name, image);
     bool ok = true;
-    for (const WindowLayout* layout : allLayouts())
-        ok = composeWindow(*layout, lib).save(dir + QLatin1Char('/') + layout->name + ".png") && ok;
+    for (const WindowLayout& layout : allLayouts())
+        ok = composeWindow(layout, lib).save(dir + QLatin1Char('/') + layout.name + ".png") && ok;
     return composeButtonSheet(lib).save(dir + QStringLiteral("/buttons.png")) && ok;
 }
 

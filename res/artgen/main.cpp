@@ -2,6 +2,7 @@
 //   artgen <out-dir>             bitmaps/*.bmp, icons/*.png and artwork.qrc under <out-dir>
 //   artgen --preview <out-dir>   a PNG of each window's artwork, for review
 #include "Artwork.h"
+#include "BmpWriter.h"
 #include "Preview.h"
 
 #include <QDir>
@@ -12,18 +13,22 @@
 
 namespace {
 
-bool writeImages(const QString& dir, const std::vector<art::NamedImage>& images, const char* format,
+using ImageWriter = bool (*)(const QImage&, const QString&);
+
+bool writePng(const QImage& image, const QString& path)
+{
+    return image.save(path, "PNG");
+}
+
+bool writeImages(const QString& dir, const QString& folder, const QString& suffix,
+                 const std::vector<art::NamedImage>& images, ImageWriter write,
                  QStringList& qrcPaths)
 {
-    const QString folder = QString::fromLatin1(format) == QLatin1String("BMP")
-                               ? QStringLiteral("bitmaps")
-                               : QStringLiteral("icons");
     if (!QDir(dir).mkpath(folder))
         return false;
     for (const auto& [name, image] : images) {
-        const QString relative = folder + QLatin1Char('/') + name +
-                                 (folder == QLatin1String("bitmaps") ? ".bmp" : ".png");
-        if (!image.save(dir + QLatin1Char('/') + relative, format))
+        const QString relative = folder + QLatin1Char('/') + name + suffix;
+        if (!write(image, dir + QLatin1Char('/') + relative))
             return false;
         qrcPaths << relative;
     }
@@ -62,8 +67,10 @@ int main(int argc, char** argv)
 
     const QString dir = args[1];
     QStringList qrcPaths;
-    if (!writeImages(dir, art::allBitmaps(), "BMP", qrcPaths) ||
-        !writeImages(dir, art::allIcons(), "PNG", qrcPaths))
+    if (!writeImages(dir, QStringLiteral("bitmaps"), QStringLiteral(".bmp"), art::allBitmaps(),
+                     art::writeBmp, qrcPaths) ||
+        !writeImages(dir, QStringLiteral("icons"), QStringLiteral(".png"), art::allIcons(),
+                     writePng, qrcPaths))
         return fail("cannot write the images");
     return writeQrc(dir, qrcPaths) ? 0 : fail("cannot write artwork.qrc");
 }
