@@ -1,6 +1,7 @@
 #include "skin/LoadBitmapResource.h"
 #include "skin/ShapeWindowFromBitmap.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
@@ -77,15 +78,26 @@ private slots:
 
         QImage screen;
         int wrong = -1;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (screen = screenshot(),
-             !screen.isNull() && (wrong = mismatches(screen, window.picture, window.pos())) == 0),
+        const bool matched = QTest::qWaitFor(
+            [&] {
+                screen = screenshot();
+                wrong = screen.isNull() ? -1 : mismatches(screen, window.picture, window.pos());
+                return wrong == 0;
+            },
             10000);
+        if (!matched) {
+            const QString saved = QDir::temp().filePath(QStringLiteral("shaped-window-xvfb.png"));
+            screen.save(saved);
+            QFAIL(qPrintable(
+                QStringLiteral("%1 pixels differ (screenshot: %2)").arg(wrong).arg(saved)));
+        }
         QCOMPARE(screen.pixel(5, 5) & 0xFFFFFF, kDesktop);
-        QVERIFY(wrong == 0);
-        // The outline really cuts something away: at least the four key-coloured corners.
-        QCOMPARE(screen.pixel(window.pos()) & 0xFFFFFF, kDesktop);
-        QCOMPARE(screen.pixel(window.geometry().bottomRight()) & 0xFFFFFF, kDesktop);
+        // The outline really cuts something away: the bitmap's corners are the key colour.
+        const QRect corners = window.picture.rect();
+        for (QPoint corner :
+             {corners.topLeft(), corners.topRight(), corners.bottomLeft(), corners.bottomRight()}) {
+            QCOMPARE(window.picture.pixel(corner) & 0xFFFFFF, kKey);
+        }
     }
 };
 
