@@ -1,3 +1,5 @@
+#include "skin/CBitmapSlider.h"
+#include "skin/CKorvelLabel.h"
 #include "skin/DragWindowByBody.h"
 #include "skin/ShapeWindowFromBitmap.h"
 
@@ -181,6 +183,27 @@ private slots:
         sendMouse(window, QEvent::MouseButtonRelease, {90, 95}, Qt::NoButton);
         sendMouse(window, QEvent::MouseMove, {300, 300}, Qt::NoButton);
         QCOMPARE(window.pos(), QPoint(80, 85));
+    }
+
+    void pressOnLabelDragsButPressOnControlDoesNot()
+    {
+        ShapedWindow window;
+        CKorvelLabel label(QStringLiteral("On Hold"), &window);
+        label.setGeometry(0, 0, 20, 10);
+        CBitmapSlider slider(1075, &window);
+        slider.setGeometry(20, 0, 10, 30);
+        window.show();
+        window.move(100, 100);
+
+        sendMouse(slider, QEvent::MouseButtonPress, {125, 105}, Qt::LeftButton);
+        sendMouse(window, QEvent::MouseMove, {145, 125}, Qt::LeftButton);
+        sendMouse(slider, QEvent::MouseButtonRelease, {145, 125}, Qt::NoButton);
+        QCOMPARE(window.pos(), QPoint(100, 100));
+
+        // A label is text over the body, so a press on it reaches the window.
+        sendMouse(label, QEvent::MouseButtonPress, {105, 105}, Qt::LeftButton);
+        sendMouse(window, QEvent::MouseMove, {125, 125}, Qt::LeftButton);
+        QCOMPARE(window.pos(), QPoint(120, 120));
     }
 };
 
