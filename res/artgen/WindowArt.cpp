@@ -118,6 +118,11 @@ QImage loginBackground()
                             QStringLiteral("IAX2 account")};
     return renderDialog(frame, [](QPainter& p) {
         drawCard(p, QRectF(12, 56, 226, 106));
+        // Icons beside the server ("IAX"), user-name and password labels.
+        const QColor ink = kTextMuted;
+        drawGlyph(p, Glyph::Server, QRectF(19, 67, 15, 15), ink);
+        drawGlyph(p, Glyph::User, QRectF(19, 100, 15, 15), ink);
+        drawGlyph(p, Glyph::Lock, QRectF(19, 136, 15, 15), ink);
         drawHint(p, QRectF(14, 168, 222, 30),
                  QStringLiteral("Enter your server, user name\nand password"));
     });
