@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <span>
 #include <vector>
 
 namespace {
@@ -13,8 +14,9 @@ namespace {
 constexpr QRgb kRgbMask = 0x00FFFFFF;
 
 // Appends the row's runs of non-key pixels to `runs`.
-void collectRowRuns(const QRgb* row, int width, int y, QRgb key, std::vector<QRect>& runs)
+void collectRowRuns(std::span<const QRgb> row, int y, QRgb key, std::vector<QRect>& runs)
 {
+    const int width = static_cast<int>(row.size());
     int x = 0;
     while (x < width) {
         while (x < width && (row[x] & kRgbMask) == key) {
@@ -40,7 +42,7 @@ QRegion BuildShapeRegion(const QImage& bitmap, QRgb key)
     runs.reserve(static_cast<std::size_t>(rgb.height()) * 2);
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        collectRowRuns(row, rgb.width(), y, key, runs);
+        collectRowRuns({row, static_cast<std::size_t>(rgb.width())}, y, key, runs);
     }
     // The runs come y-x sorted and disjoint, as setRects expects: the region keeps one
     // rectangle per run.
