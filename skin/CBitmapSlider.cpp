@@ -100,14 +100,9 @@ void CBitmapSlider::SetVerticalAxis(bool vertical)
     update();
 }
 
-void CBitmapSlider::SetRangeMin(int minimum)
+void CBitmapSlider::SetRange(int minimum, int maximum)
 {
     m_nRangeMin = minimum;
-    update();
-}
-
-void CBitmapSlider::SetRangeMax(int maximum)
-{
     m_nRangeMax = maximum;
     update();
 }

@@ -19,8 +19,7 @@ public:
     void LoadChannelBitmap(const QString& bitmap); // the control takes the channel's size
 
     void SetVerticalAxis(bool vertical);
-    void SetRangeMin(int minimum); // changing the range leaves the value as it is
-    void SetRangeMax(int maximum);
+    void SetRange(int minimum, int maximum); // leaves the value as it is
     void SetShowFocusRect(bool show);
     void SetValue(int value); // clamped to the range; posts nothing
 

@@ -40,8 +40,7 @@ struct LevelSlider
         slider.LoadThumbBitmap(QStringLiteral("thumb"));
         slider.LoadChannelBitmap(QStringLiteral("channel"));
         slider.SetVerticalAxis(true);
-        slider.SetRangeMin(0);
-        slider.SetRangeMax(10);
+        slider.SetRange(0, 10);
     }
 
     void mouse(QEvent::Type type, int y)
@@ -174,8 +173,7 @@ private slots:
     void setValueClampsMinimumLast()
     {
         LevelSlider s;
-        s.slider.SetRangeMin(8);
-        s.slider.SetRangeMax(3);
+        s.slider.SetRange(8, 3);
         for (int value : {-100, 5, 100}) {
             s.slider.SetValue(value);
             QCOMPARE(s.slider.Value(), 8);
@@ -186,8 +184,7 @@ private slots:
     void degenerateSettingsStayDefined()
     {
         LevelSlider s;
-        s.slider.SetRangeMin(3);
-        s.slider.SetRangeMax(3);
+        s.slider.SetRange(3, 3);
         QCOMPARE(s.slider.ValueToPixel(3), 6);
         QCOMPARE(s.slider.PixelToValue(50), 3);
 
@@ -206,7 +203,7 @@ private slots:
         CBitmapSlider slider(kMicControl, &parent);
         slider.resize(20, 50);
         slider.SetVerticalAxis(true);
-        slider.SetRangeMax(10);
+        slider.SetRange(0, 10);
         slider.LoadThumbBitmap(QStringLiteral("THUMB"));
         QCOMPARE(slider.ValueToPixel(10), 44);
         slider.LoadChannelBitmap(QStringLiteral("CHANNEL"));
