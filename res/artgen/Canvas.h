@@ -1,6 +1,5 @@
 #pragma once
-// Drawing surfaces for the artwork: shaped window bodies with a hard key-colour edge, text,
-// and reduction to 8-bit colour-table images.
+// Drawing surfaces for the artwork: shaped window bodies with a hard key-colour edge, and text.
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -19,10 +18,6 @@ using PaintFn = std::function<void(QPainter&)>;
 
 // An RGB image filled with `fill` and painted anti-aliased.
 [[nodiscard]] QImage renderOpaque(QSize size, const QColor& fill, const PaintFn& paint);
-
-// Reduces to at most 256 colours. Pixels of `key` map to an exact table entry of their own;
-// no other pixel maps to it.
-[[nodiscard]] QImage toIndexed8(const QImage& image, const QColor& key);
 
 [[nodiscard]] QFont uiFont(int pixelSize, bool bold = true, bool condensed = false);
 

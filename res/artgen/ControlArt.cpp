@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Glyphs.h"
 #include "Palette.h"
+#include "Quantize.h"
 
 #include <QPainter>
 #include <array>

@@ -5,6 +5,7 @@
 #include "DialogUnits.h"
 #include "Glyphs.h"
 #include "Palette.h"
+#include "Quantize.h"
 
 #include <QPainter>
 
