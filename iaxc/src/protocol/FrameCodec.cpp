@@ -42,18 +42,15 @@ constexpr std::size_t kMetaTrunkMinSize = 8; // meta header + 32-bit timestamp
 
 [[nodiscard]] Result<std::uint8_t> encodeHeaderSubclass(const FullHeader& header) noexcept
 {
-    if (header.videoMarker && !isVideo(header.type)) {
+    if (!header.videoMarker) {
+        return encodeSubclass(header.subclass);
+    }
+    // The marker shares the octet with the shift, so it needs the compressed form.
+    if (!isVideo(header.type) || !std::has_single_bit(header.subclass)) {
         return Error::BadSubclass;
     }
-    const auto raw = encodeSubclass(header.subclass);
-    if (!raw || !header.videoMarker) {
-        return raw;
-    }
-    // The marker shares the octet, so only compressed subclasses can carry it.
-    if ((*raw & kVideoMarkerBit) != 0 || (*raw & kSubclassCompressedBit) == 0) {
-        return Error::BadSubclass;
-    }
-    return static_cast<std::uint8_t>(*raw | kVideoMarkerBit);
+    return static_cast<std::uint8_t>(kSubclassCompressedBit | kVideoMarkerBit |
+                                     std::countr_zero(header.subclass));
 }
 
 } // namespace

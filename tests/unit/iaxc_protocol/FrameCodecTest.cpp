@@ -57,6 +57,9 @@ const FullCase kFullCases[] = {
     {"videoMarker",
      {2, 3, false, 0, 0, 0, FrameType::Video, bit(MediaFormat::H264), true},
      "8002 0003 00000000 00 00 03 d5"},
+    {"videoMarkerSmallFormatStaysCompressed",
+     {2, 3, false, 0, 0, 0, FrameType::Video, 4, true},
+     "8002 0003 00000000 00 00 03 c2"},
     {"dtmfDigit", {2, 3, false, 0, 9, 8, FrameType::Dtmf, '5'}, "8002 0003 00000000 09 08 01 35"},
 };
 
