@@ -154,7 +154,7 @@ void Dialog::receiveFull(const FullFrameView& frame)
     if (m_state != DialogState::Open) {
         return;
     }
-    m_pending.acknowledge(frame.header.iseqno);
+    acknowledge(frame.header.iseqno);
     if (isUncounted(frame.header)) {
         handleUncounted(frame);
         return;
@@ -169,8 +169,30 @@ void Dialog::receiveFull(const FullFrameView& frame)
         reply(IaxCommand::Ack, frame.header.timestamp);
     } else {
         ++m_stats.outOfOrder; // something before it was lost
-        ++m_stats.vnakSent;
-        sendUnqueued(IaxCommand::Vnak, frame.header.timestamp);
+        requestResend(frame.header.timestamp);
+    }
+}
+
+void Dialog::requestResend(std::uint32_t timestamp)
+{
+    // Every frame behind a gap would ask again, and each ask resends the whole window: one VNAK
+    // per gap and retry interval keeps a lossy link from drowning in resends.
+    const Millis now = m_host.clock().now();
+    if (m_vnakSent && m_vnakSent->iseqno == m_iseqno &&
+        now - m_vnakSent->at < m_host.policy().minRetry) {
+        return;
+    }
+    m_vnakSent = VnakSent{now, m_iseqno};
+    ++m_stats.vnakSent;
+    sendUnqueued(IaxCommand::Vnak, timestamp);
+}
+
+void Dialog::acknowledge(std::uint8_t iseqno)
+{
+    // The peer made progress: the frame now at the head gets its full retry budget, as the
+    // retries it spent waiting behind a lost one say nothing about the peer being gone.
+    if (m_pending.acknowledge(iseqno) > 0 && !m_pending.empty()) {
+        m_pending.at(m_pending.oldest()).retries = 0;
     }
 }
 
@@ -191,7 +213,11 @@ void Dialog::handleUncounted(const FullFrameView& frame)
         return; // its iseqno did the work
     }
     if (isIax(frame.header, IaxCommand::Vnak)) {
-        resendAll();
+        const Millis now = m_host.clock().now();
+        if (!m_vnakServed || now - *m_vnakServed >= m_host.policy().minRetry) {
+            m_vnakServed = now;
+            resendAll();
+        }
         return;
     }
     deliver(InboundFrame{frame.header.type, frame.header.subclass, frame.header.timestamp,
@@ -226,8 +252,7 @@ void Dialog::receiveMini(const MiniFrameView& frame)
     }
     if (!m_rxVoiceFormat) {
         // Without the full voice frame we do not know the format: ask for it again.
-        ++m_stats.vnakSent;
-        sendUnqueued(IaxCommand::Vnak, callTime());
+        requestResend(callTime());
         return;
     }
     m_rxVoiceStamp = unwrapMini(frame.timestamp);
@@ -262,7 +287,8 @@ void Dialog::onTimer(Millis now)
         if (frame.due > now) {
             continue;
         }
-        if (frame.retries >= m_host.policy().maxRetries) {
+        // Only the oldest frame can end the dialog: the peer drops everything behind a gap.
+        if (seq == m_pending.oldest() && frame.retries >= m_host.policy().maxRetries) {
             timeOut();
             return;
         }
@@ -278,8 +304,8 @@ void Dialog::resend(PendingFrame& frame, Millis now)
     ++frame.retries;
     ++m_stats.retransmitted;
     transmit(frame.frame());
-    frame.due = now + frame.interval;
     frame.interval = std::min(2 * frame.interval, m_host.policy().maxRetry);
+    frame.due = now + frame.interval;
     m_host.deadlineChanged(frame.due);
 }
 

@@ -88,7 +88,9 @@ private:
     void timeOut();
     void handleUncounted(const FullFrameView& frame);
     void handleInOrder(const FullFrameView& frame);
+    void acknowledge(std::uint8_t iseqno);
     void reply(IaxCommand command, std::uint32_t echoedTimestamp);
+    void requestResend(std::uint32_t timestamp);
     void deliver(const InboundFrame& frame);
     [[nodiscard]] Millis firstRetry() const;
     [[nodiscard]] std::uint32_t unwrapMini(std::uint16_t timestamp) const;
@@ -108,6 +110,13 @@ private:
     std::optional<std::uint64_t> m_rxVoiceFormat;
     std::uint32_t m_rxVoiceStamp = 0;
     std::optional<Millis> m_roundTrip;
+    struct VnakSent
+    {
+        Millis at;
+        std::uint8_t iseqno;
+    };
+    std::optional<VnakSent> m_vnakSent;
+    std::optional<Millis> m_vnakServed;
     DialogStats m_stats;
     std::array<std::uint8_t, kMaxDatagram> m_scratch{};
 };

@@ -62,15 +62,20 @@ TEST_F(DialogTest, InOrderFrameIsAcknowledgedAndDeliveredOnce)
 TEST_F(DialogTest, GapIsAnsweredWithVnakAndNothingDeliveredUntilFilled)
 {
     receive(FrameType::Text, 0, 1, 0); // frame 0 was lost
+    receive(FrameType::Text, 0, 2, 0); // the same gap: no second VNAK yet
     EXPECT_TRUE(delivered.empty());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].isIax(IaxCommand::Vnak));
     EXPECT_EQ(sent[0].full().iseqno, 0);
+    m_clock.advance(m_policy.minRetry);
+    receive(FrameType::Text, 0, 2, 0); // still missing a retry interval later: ask again
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[1].isIax(IaxCommand::Vnak));
 
     receive(FrameType::Text, 0, 0, 0);
     receive(FrameType::Text, 0, 1, 0);
     EXPECT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(dialog.stats().outOfOrder, 1u);
+    EXPECT_EQ(dialog.stats().outOfOrder, 3u);
 }
 
 TEST_F(DialogTest, SequenceNumbersWrapAt256)
@@ -90,9 +95,9 @@ TEST_F(DialogTest, ResendsWithBackoffThenTimesOut)
     EXPECT_EQ(lastDeadline, m_clock.now() + 100ms);
     receive(FrameType::Text, 0, 0, 0); // the peer talks but has not seen our frame
 
-    // Resends at +100, +200 and +400 (the wait doubles, capped at 300); timeout at +700.
+    // Resends at +100, +300 and +600 (the wait doubles, capped at 300); timeout at +900.
     const std::pair<Millis, std::size_t> schedule[] = {
-        {99ms, 0}, {1ms, 1}, {99ms, 1}, {1ms, 2}, {199ms, 2}, {1ms, 3}, {299ms, 3},
+        {99ms, 0}, {1ms, 1}, {199ms, 1}, {1ms, 2}, {299ms, 2}, {1ms, 3}, {299ms, 3},
     };
     const std::size_t before = sent.size();
     for (const auto& [step, resends] : schedule) {
@@ -113,6 +118,23 @@ TEST_F(DialogTest, ResendsWithBackoffThenTimesOut)
     EXPECT_FALSE(dialog.nextDeadline());
     EXPECT_EQ(dialog.send(FrameType::Text, 0), SendStatus::Closed);
     advance(10s);
+    EXPECT_EQ(timeouts, 1);
+}
+
+TEST_F(DialogTest, FrameWaitingBehindALostOneGetsItsOwnRetryBudget)
+{
+    m_policy = RetransmitPolicy{.firstRetry = 100ms, .maxRetry = 300ms, .maxRetries = 3};
+    ASSERT_EQ(dialog.send(FrameType::Text, 0), SendStatus::Sent);
+    m_clock.advance(150ms);
+    ASSERT_EQ(dialog.send(FrameType::Text, 0), SendStatus::Sent);
+    advance(650ms); // t=800: both resent three times, the first not yet out of retries
+    receiveIax(IaxCommand::Ack, 0, 1);
+    advance(250ms); // t=1050: where the second frame's own schedule would have ended
+    EXPECT_EQ(timeouts, 0);
+    advance(300ms); // the new head is resent every 300 ms: at 1050, 1350, 1650
+    advance(300ms);
+    EXPECT_EQ(timeouts, 0);
+    advance(300ms);
     EXPECT_EQ(timeouts, 1);
 }
 
@@ -147,6 +169,12 @@ TEST_F(DialogTest, VnakResendsEverythingUnacknowledged)
     EXPECT_EQ(sent[1].full().oseqno, 2);
     EXPECT_TRUE(sent[0].full().retransmission);
     EXPECT_TRUE(delivered.empty());
+
+    receiveIax(IaxCommand::Vnak, 0, 1); // a burst of VNAKs for one loss resends once
+    EXPECT_EQ(sent.size(), 2u);
+    m_clock.advance(m_policy.minRetry);
+    receiveIax(IaxCommand::Vnak, 0, 1);
+    EXPECT_EQ(sent.size(), 4u);
 }
 
 TEST_F(DialogTest, PingAndLagrqAreAnsweredNotDelivered)
