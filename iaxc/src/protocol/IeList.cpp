@@ -53,12 +53,21 @@ Result<std::span<const std::uint8_t>> IeList::raw(IeId id) const noexcept
     return at.subspan(kIeHeaderSize, at[1]);
 }
 
+Result<std::span<const std::uint8_t>> IeList::ofKind(IeId id, bool kindMatches) const noexcept
+{
+    return kindMatches ? raw(id) : Error::IeKindMismatch;
+}
+
+Result<std::span<const std::uint8_t>> IeList::ofSize(IeId id, IeKind kind,
+                                                     std::size_t size) const noexcept
+{
+    const auto data = ofKind(id, ieKind(id) == kind);
+    return data && data->size() != size ? Error::IeBadLength : data;
+}
+
 Result<std::string_view> IeList::string(IeId id) const noexcept
 {
-    if (!isStringKind(ieKind(id))) {
-        return Error::IeKindMismatch;
-    }
-    const auto data = raw(id);
+    const auto data = ofKind(id, isStringKind(ieKind(id)));
     if (!data) {
         return data.error();
     }
@@ -67,66 +76,36 @@ Result<std::string_view> IeList::string(IeId id) const noexcept
 
 Result<std::uint8_t> IeList::u8(IeId id) const noexcept
 {
-    if (ieKind(id) != IeKind::U8) {
-        return Error::IeKindMismatch;
-    }
-    const auto data = raw(id);
-    if (!data) {
-        return data.error();
-    }
-    return data->size() == 1 ? Result<std::uint8_t>((*data)[0]) : Error::IeBadLength;
+    const auto data = ofSize(id, IeKind::U8, 1);
+    return data ? Result<std::uint8_t>((*data)[0]) : data.error();
 }
 
 Result<std::uint16_t> IeList::u16(IeId id) const noexcept
 {
-    if (ieKind(id) != IeKind::U16) {
-        return Error::IeKindMismatch;
-    }
-    const auto data = raw(id);
-    if (!data) {
-        return data.error();
-    }
-    return data->size() == 2 ? Result<std::uint16_t>(detail::loadU16(*data)) : Error::IeBadLength;
+    const auto data = ofSize(id, IeKind::U16, 2);
+    return data ? Result<std::uint16_t>(detail::loadU16(*data)) : data.error();
 }
 
 Result<std::uint32_t> IeList::u32(IeId id) const noexcept
 {
-    if (ieKind(id) != IeKind::U32) {
-        return Error::IeKindMismatch;
-    }
-    const auto data = raw(id);
-    if (!data) {
-        return data.error();
-    }
-    return data->size() == 4 ? Result<std::uint32_t>(detail::loadU32(*data)) : Error::IeBadLength;
+    const auto data = ofSize(id, IeKind::U32, 4);
+    return data ? Result<std::uint32_t>(detail::loadU32(*data)) : data.error();
 }
 
 Result<std::uint64_t> IeList::versioned64(IeId id) const noexcept
 {
-    if (ieKind(id) != IeKind::Versioned64) {
-        return Error::IeKindMismatch;
-    }
-    const auto data = raw(id);
-    if (!data) {
-        return data.error();
-    }
-    // Only version 0 is defined; a different version is a layout we cannot read.
-    if (data->size() != kVersioned64Size || (*data)[0] != 0) {
+    const auto data = ofSize(id, IeKind::Versioned64, kVersioned64Size);
+    // Only version 0 is defined; another version is a layout we cannot read.
+    if (data && (*data)[0] != 0) {
         return Error::IeBadLength;
     }
-    return detail::loadU64(*data, 1);
+    return data ? Result<std::uint64_t>(detail::loadU64(*data, 1)) : data.error();
 }
 
 Result<ApparentAddress> IeList::address(IeId id) const noexcept
 {
-    if (ieKind(id) != IeKind::Address) {
-        return Error::IeKindMismatch;
-    }
-    const auto data = raw(id);
-    if (!data) {
-        return data.error();
-    }
-    return decodeApparentAddress(*data);
+    const auto data = ofKind(id, ieKind(id) == IeKind::Address);
+    return data ? decodeApparentAddress(*data) : data.error();
 }
 
 Result<DateTime> IeList::dateTime() const noexcept

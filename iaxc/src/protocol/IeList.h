@@ -65,6 +65,12 @@ public:
     [[nodiscard]] Iterator end() const noexcept { return Iterator(m_payload.last(0)); }
 
 private:
+    // The data of a present IE after checking its kind, and its size where one is given.
+    [[nodiscard]] Result<std::span<const std::uint8_t>> ofKind(IeId id,
+                                                               bool kindMatches) const noexcept;
+    [[nodiscard]] Result<std::span<const std::uint8_t>> ofSize(IeId id, IeKind kind,
+                                                               std::size_t size) const noexcept;
+
     std::span<const std::uint8_t> m_payload;
     // Offset + 1 of each known id's first occurrence; 0 = absent.
     std::array<std::uint32_t, kIeIdLimit> m_first{};

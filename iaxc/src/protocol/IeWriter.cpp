@@ -60,42 +60,38 @@ IeWriter& IeWriter::addString(IeId id, std::string_view text) noexcept
     return *this;
 }
 
-IeWriter& IeWriter::addU8(IeId id, std::uint8_t value) noexcept
+IeWriter& IeWriter::putAs(IeKind kind, IeId id, std::span<const std::uint8_t> data) noexcept
 {
-    if (admit(id, ieKind(id) == IeKind::U8)) {
-        put(id, std::span(&value, 1));
+    if (admit(id, ieKind(id) == kind)) {
+        put(id, data);
     }
     return *this;
+}
+
+IeWriter& IeWriter::addU8(IeId id, std::uint8_t value) noexcept
+{
+    return putAs(IeKind::U8, id, std::span(&value, 1));
 }
 
 IeWriter& IeWriter::addU16(IeId id, std::uint16_t value) noexcept
 {
     std::array<std::uint8_t, 2> data{};
     detail::storeU16(data, 0, value);
-    if (admit(id, ieKind(id) == IeKind::U16)) {
-        put(id, data);
-    }
-    return *this;
+    return putAs(IeKind::U16, id, data);
 }
 
 IeWriter& IeWriter::addU32(IeId id, std::uint32_t value) noexcept
 {
     std::array<std::uint8_t, 4> data{};
     detail::storeU32(data, 0, value);
-    if (admit(id, ieKind(id) == IeKind::U32)) {
-        put(id, data);
-    }
-    return *this;
+    return putAs(IeKind::U32, id, data);
 }
 
 IeWriter& IeWriter::addVersioned64(IeId id, std::uint64_t value) noexcept
 {
     std::array<std::uint8_t, kVersioned64Size> data{kVersioned64Version};
     detail::storeU64(data, 1, value);
-    if (admit(id, ieKind(id) == IeKind::Versioned64)) {
-        put(id, data);
-    }
-    return *this;
+    return putAs(IeKind::Versioned64, id, data);
 }
 
 IeWriter& IeWriter::addEmpty(IeId id) noexcept
@@ -110,20 +106,14 @@ IeWriter& IeWriter::addEmpty(IeId id) noexcept
 
 IeWriter& IeWriter::addBytes(IeId id, std::span<const std::uint8_t> data) noexcept
 {
-    if (admit(id, ieKind(id) == IeKind::Bytes)) {
-        put(id, data);
-    }
-    return *this;
+    return putAs(IeKind::Bytes, id, data);
 }
 
 IeWriter& IeWriter::addAddress(IeId id, const ApparentAddress& address) noexcept
 {
     std::array<std::uint8_t, kSockaddrIn6Size> data{};
     const auto size = encodeApparentAddress(address, data);
-    if (admit(id, ieKind(id) == IeKind::Address)) {
-        put(id, std::span(data).first(*size));
-    }
-    return *this;
+    return putAs(IeKind::Address, id, std::span(data).first(*size));
 }
 
 IeWriter& IeWriter::addDateTime(const DateTime& value) noexcept

@@ -43,6 +43,7 @@ private:
     // Checks the sticky error and the IE's kind; records IeKindMismatch when wrong.
     bool admit(IeId id, bool kindMatches) noexcept;
     IeWriter& put(IeId id, std::span<const std::uint8_t> data) noexcept;
+    IeWriter& putAs(IeKind kind, IeId id, std::span<const std::uint8_t> data) noexcept;
 
     std::span<std::uint8_t> m_out;
     std::size_t m_size = 0;
