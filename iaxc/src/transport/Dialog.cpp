@@ -344,4 +344,16 @@ void Dialog::close()
     m_state = DialogState::Closed;
 }
 
+void Dialog::restart()
+{
+    m_state = DialogState::Open;
+    m_remoteCall = 0;
+    m_iseqno = 0;
+    m_pending.reset(0);
+    m_txVoiceFormat.reset();
+    m_rxVoiceFormat.reset();
+    m_vnakSent.reset();
+    m_vnakServed.reset();
+}
+
 } // namespace iax2

@@ -76,6 +76,10 @@ public:
     void onTimer(Millis now);
     [[nodiscard]] std::optional<Millis> nextDeadline() const;
     void close();
+    // Back to a fresh dialog on the same call number and clock: sequence numbers from 0, peer
+    // call number forgotten, nothing queued. For starting over after the peer's stateless reply
+    // (a call token request), which answers from a call number that is not a real call.
+    void restart();
 
 private:
     [[nodiscard]] SendStatus queue(const FullHeader& header, std::span<const std::uint8_t> payload);

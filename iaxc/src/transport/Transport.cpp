@@ -72,6 +72,15 @@ void Transport::closeDialog(Dialog& dialog)
     m_closed.push_back(dialog.localCall());
 }
 
+void Transport::restartDialog(Dialog& dialog)
+{
+    if (dialog.state() == DialogState::Closed) {
+        return;
+    }
+    m_byRemote.erase(RemoteKey{dialog.peer(), dialog.remoteCall()});
+    dialog.restart();
+}
+
 void Transport::destroyClosed()
 {
     for (const std::uint16_t number : m_closed) {

@@ -59,6 +59,8 @@ public:
                                                                DialogListener& listener);
     // Ends the dialog; its call number becomes reusable. Safe from inside a listener callback.
     void closeDialog(Dialog& dialog);
+    // Dialog::restart, keeping the routing in step.
+    void restartDialog(Dialog& dialog);
     [[nodiscard]] Dialog* find(std::uint16_t localCall) const;
     [[nodiscard]] const TransportStats& stats() const { return m_stats; }
 

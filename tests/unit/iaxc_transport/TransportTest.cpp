@@ -78,6 +78,9 @@ protected:
     std::vector<std::uint8_t> rawExchange(const FullHeader& header)
     {
         std::vector<std::uint8_t> bytes(kMaxDatagram);
+        for (int i = 0; i < 16 && raw.receive(bytes); ++i) {
+            // drop what a's dialogs sent on their own, so the reply is what comes next
+        }
         const auto length = encodeFullFrame(header, {}, bytes);
         EXPECT_TRUE(length.ok());
         EXPECT_TRUE(raw.sendTo(std::span(bytes.data(), *length), a.address()));
@@ -96,6 +99,10 @@ protected:
     Side a{clock};
     Side b{clock};
     UdpEndpoint raw = std::move(UdpEndpoint::open({IpFamily::V4, 0, "127.0.0.1"}).value());
+    [[nodiscard]] PeerAddress rawAddress() const
+    {
+        return *PeerAddress::fromLiteral("127.0.0.1", raw.localPort());
+    }
 };
 
 TEST_F(TransportTest, DialogsFindEachOtherAndDeliverBothWays)
@@ -181,6 +188,40 @@ TEST_F(TransportTest, FramesFromTheWrongPeerOrCallDoNotReachADialog)
     header.type = FrameType::Text;
     EXPECT_FALSE(rawExchange(header).empty()); // INVAL
     EXPECT_TRUE(listener.frames.empty());
+}
+
+TEST_F(TransportTest, RestartedDialogTalksToTheNewPeerCall)
+{
+    Collector listener;
+    Dialog& dialog = *a.transport.openDialog(rawAddress(), listener).value();
+    ASSERT_EQ(dialog.send(FrameType::Iax, static_cast<std::uint8_t>(IaxCommand::New)),
+              SendStatus::Sent);
+    FullHeader token; // a stateless reply from call 1 asking us to start over
+    token.sourceCall = 1;
+    token.destinationCall = dialog.localCall();
+    token.iseqno = 1;
+    token.type = FrameType::Iax;
+    token.subclass = static_cast<std::uint8_t>(IaxCommand::CallToken);
+    ASSERT_FALSE(rawExchange(token).empty()); // acknowledged
+    ASSERT_EQ(dialog.remoteCall(), 1);
+
+    a.transport.restartDialog(dialog);
+    EXPECT_EQ(dialog.remoteCall(), 0);
+    EXPECT_FALSE(dialog.nextDeadline());
+    ASSERT_EQ(dialog.send(FrameType::Iax, static_cast<std::uint8_t>(IaxCommand::New)),
+              SendStatus::Sent);
+    FullHeader accept; // the real call answers from its own number
+    accept.sourceCall = 77;
+    accept.destinationCall = dialog.localCall();
+    accept.iseqno = 1;
+    accept.type = FrameType::Iax;
+    accept.subclass = static_cast<std::uint8_t>(IaxCommand::Accept);
+    const auto ack = decodeFullFrame(rawExchange(accept));
+    ASSERT_TRUE(ack.ok());
+    EXPECT_EQ(ack->header.subclass, static_cast<std::uint64_t>(IaxCommand::Ack));
+    EXPECT_EQ(ack->header.destinationCall, 77);
+    EXPECT_EQ(ack->header.oseqno, 1); // the new NEW was 0
+    EXPECT_EQ(listener.frames.size(), 2u);
 }
 
 TEST_F(TransportTest, GarbageIsCountedAndIgnored)

@@ -21,6 +21,17 @@ std::optional<Received> receiveWithin(UdpEndpoint& endpoint, std::span<std::uint
     return endpoint.receive(buffer);
 }
 
+// One byte from `from` to `to` at the given address; what `to` saw, if anything.
+std::optional<Received> oneDatagram(UdpEndpoint& from, UdpEndpoint& to, const PeerAddress& target)
+{
+    const std::array<std::uint8_t, 1> ping{7};
+    if (!from.sendTo(ping, target)) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 8> buffer{};
+    return receiveWithin(to, buffer);
+}
+
 UdpEndpoint openOrFail(const LocalBind& bind)
 {
     auto endpoint = UdpEndpoint::open(bind);
@@ -61,13 +72,10 @@ TEST(UdpEndpoint, DualStackSocketTalksToIpv4PeersAsIpv4)
         GTEST_SKIP() << "no IPv6 on this host";
     }
     UdpEndpoint v4 = openOrFail({IpFamily::V4, 0, "127.0.0.1"});
-    const std::array<std::uint8_t, 1> ping{7};
-    ASSERT_TRUE(dual.value().sendTo(ping, *PeerAddress::fromLiteral("127.0.0.1", v4.localPort())));
-    std::array<std::uint8_t, 8> buffer{};
-    const auto atV4 = receiveWithin(v4, buffer);
+    const auto atV4 =
+        oneDatagram(dual.value(), v4, *PeerAddress::fromLiteral("127.0.0.1", v4.localPort()));
     ASSERT_TRUE(atV4);
-    ASSERT_TRUE(v4.sendTo(ping, atV4->from));
-    const auto atDual = receiveWithin(dual.value(), buffer);
+    const auto atDual = oneDatagram(v4, dual.value(), atV4->from);
     ASSERT_TRUE(atDual);
     EXPECT_EQ(atDual->from.family(), AF_INET);
     EXPECT_EQ(atDual->from, *PeerAddress::fromLiteral("127.0.0.1", v4.localPort()));
@@ -80,10 +88,7 @@ TEST(UdpEndpoint, Ipv6Loopback)
         GTEST_SKIP() << "no IPv6 loopback on this host";
     }
     UdpEndpoint b = openOrFail({IpFamily::V6, 0, "::1"});
-    const std::array<std::uint8_t, 1> ping{7};
-    ASSERT_TRUE(a.value().sendTo(ping, *PeerAddress::fromLiteral("::1", b.localPort())));
-    std::array<std::uint8_t, 8> buffer{};
-    const auto got = receiveWithin(b, buffer);
+    const auto got = oneDatagram(a.value(), b, *PeerAddress::fromLiteral("::1", b.localPort()));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->from.toString(), "[::1]:" + std::to_string(a.value().localPort()));
 }
