@@ -77,7 +77,7 @@ Result<std::uint64_t> decodeSubclass(std::uint8_t raw) noexcept
     if ((raw & kSubclassCompressedBit) == 0) {
         return std::uint64_t{raw};
     }
-    const unsigned shift = raw & ~kSubclassCompressedBit & 0xFFU;
+    const unsigned shift = raw & static_cast<std::uint8_t>(~kSubclassCompressedBit);
     if (shift > kMaxSubclassShift) {
         return Error::BadSubclass;
     }
