@@ -154,6 +154,32 @@ enum class Encryption : std::uint16_t
     KeyRotation = 0x8000,
 };
 
+// CAUSECODE values a softphone sends or shows (Q.931), §8.6.33.
+enum class CauseCode : std::uint8_t
+{
+    Unallocated = 1,
+    NoRouteDestination = 3,
+    NormalClearing = 16,
+    UserBusy = 17,
+    NoUserResponse = 18,
+    NoAnswer = 19,
+    CallRejected = 21,
+    DestinationOutOfOrder = 27,
+    InvalidNumberFormat = 28,
+    FacilityRejected = 29,
+    NormalUnspecified = 31,
+    NoCircuitAvailable = 34,
+    NetworkOutOfOrder = 38,
+    TemporaryFailure = 41,
+    SwitchCongestion = 42,
+    FacilityNotSubscribed = 50,
+    BearerCapabilityNotAvailable = 58,
+    IncompatibleDestination = 88,
+    RecoveryOnTimerExpiry = 102,
+    ProtocolError = 111,
+    Interworking = 127,
+};
+
 // Meta commands, §8.1.3.
 enum class MetaKind : std::uint8_t
 {
