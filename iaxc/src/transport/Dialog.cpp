@@ -235,7 +235,8 @@ void Dialog::handleInOrder(const FullFrameView& frame)
         reply(IaxCommand::LagRp, in.timestamp);
         return;
     }
-    if (isIax(in, IaxCommand::Pong) || isIax(in, IaxCommand::LagRp)) {
+    const bool echo = isIax(in, IaxCommand::Pong) || isIax(in, IaxCommand::LagRp);
+    if (echo && in.timestamp <= callTime()) { // an echo from our future is not a measurement
         m_roundTrip = Millis{callTime() - in.timestamp};
     }
     if (in.type == FrameType::Voice) {

@@ -208,6 +208,9 @@ TEST_F(DialogTest, PongGivesRoundTripThatSetsTheFirstRetry)
     ASSERT_EQ(delivered.size(), 1u);
     ASSERT_EQ(dialog.send(FrameType::Text, 0), SendStatus::Sent);
     EXPECT_EQ(lastDeadline, m_clock.now() + 160ms);
+
+    receiveIax(IaxCommand::LagRp, 1, 2, dialog.callTime() + 5000); // a bogus echo is ignored
+    EXPECT_EQ(*dialog.roundTrip(), 80ms);
 }
 
 TEST_F(DialogTest, WindowFillsThenFreesOnAcknowledgement)
