@@ -60,6 +60,20 @@ struct Side
     Transport transport;
 };
 
+// An IAX command from the raw peer's call `from` to a's call `to`.
+FullHeader iaxFrame(IaxCommand command, std::uint16_t from, std::uint16_t to,
+                    std::uint32_t timestamp = 0, std::uint8_t iseqno = 0)
+{
+    FullHeader header;
+    header.sourceCall = from;
+    header.destinationCall = to;
+    header.timestamp = timestamp;
+    header.iseqno = iseqno;
+    header.type = FrameType::Iax;
+    header.subclass = static_cast<std::uint8_t>(command);
+    return header;
+}
+
 class TransportTest : public ::testing::Test
 {
 protected:
@@ -155,9 +169,7 @@ TEST_F(TransportTest, UnknownCallGetsInvalButInvalAndAckDoNot)
     EXPECT_EQ(inval->header.timestamp, 777u);
 
     for (const IaxCommand silent : {IaxCommand::Inval, IaxCommand::Ack}) {
-        stray.type = FrameType::Iax;
-        stray.subclass = static_cast<std::uint8_t>(silent);
-        EXPECT_TRUE(rawExchange(stray).empty());
+        EXPECT_TRUE(rawExchange(iaxFrame(silent, 44, 1234)).empty());
     }
     EXPECT_EQ(a.transport.stats().invalSent, 1u);
     EXPECT_EQ(a.transport.stats().unknownCall, 3u);
@@ -165,12 +177,7 @@ TEST_F(TransportTest, UnknownCallGetsInvalButInvalAndAckDoNot)
 
 TEST_F(TransportTest, PokeIsAnsweredWithPongEchoingItsTimestamp)
 {
-    FullHeader poke;
-    poke.sourceCall = 321;
-    poke.timestamp = 5555;
-    poke.type = FrameType::Iax;
-    poke.subclass = static_cast<std::uint8_t>(IaxCommand::Poke);
-    const auto pong = decodeFullFrame(rawExchange(poke));
+    const auto pong = decodeFullFrame(rawExchange(iaxFrame(IaxCommand::Poke, 321, 0, 5555)));
     ASSERT_TRUE(pong.ok());
     EXPECT_EQ(pong->header.subclass, static_cast<std::uint64_t>(IaxCommand::Pong));
     EXPECT_EQ(pong->header.destinationCall, 321);
@@ -196,13 +203,8 @@ TEST_F(TransportTest, RestartedDialogTalksToTheNewPeerCall)
     Dialog& dialog = *a.transport.openDialog(rawAddress(), listener).value();
     ASSERT_EQ(dialog.send(FrameType::Iax, static_cast<std::uint8_t>(IaxCommand::New)),
               SendStatus::Sent);
-    FullHeader token; // a stateless reply from call 1 asking us to start over
-    token.sourceCall = 1;
-    token.destinationCall = dialog.localCall();
-    token.iseqno = 1;
-    token.type = FrameType::Iax;
-    token.subclass = static_cast<std::uint8_t>(IaxCommand::CallToken);
-    ASSERT_FALSE(rawExchange(token).empty()); // acknowledged
+    // A stateless reply from call 1 asking us to start over; it is acknowledged.
+    ASSERT_FALSE(rawExchange(iaxFrame(IaxCommand::CallToken, 1, dialog.localCall(), 0, 1)).empty());
     ASSERT_EQ(dialog.remoteCall(), 1);
 
     a.transport.restartDialog(dialog);
@@ -210,13 +212,9 @@ TEST_F(TransportTest, RestartedDialogTalksToTheNewPeerCall)
     EXPECT_FALSE(dialog.nextDeadline());
     ASSERT_EQ(dialog.send(FrameType::Iax, static_cast<std::uint8_t>(IaxCommand::New)),
               SendStatus::Sent);
-    FullHeader accept; // the real call answers from its own number
-    accept.sourceCall = 77;
-    accept.destinationCall = dialog.localCall();
-    accept.iseqno = 1;
-    accept.type = FrameType::Iax;
-    accept.subclass = static_cast<std::uint8_t>(IaxCommand::Accept);
-    const auto ack = decodeFullFrame(rawExchange(accept));
+    // The real call answers from its own number.
+    const auto ack =
+        decodeFullFrame(rawExchange(iaxFrame(IaxCommand::Accept, 77, dialog.localCall(), 0, 1)));
     ASSERT_TRUE(ack.ok());
     EXPECT_EQ(ack->header.subclass, static_cast<std::uint64_t>(IaxCommand::Ack));
     EXPECT_EQ(ack->header.destinationCall, 77);
