@@ -1,6 +1,7 @@
 #pragma once
-// Big-endian loads and stores on byte spans; callers check the sizes first.
+// Big-endian loads and stores, and copies, on byte spans; callers check the sizes first.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -41,6 +42,13 @@ inline void storeU64(std::span<std::uint8_t> out, std::size_t at, std::uint64_t 
 {
     storeU32(out, at, static_cast<std::uint32_t>(value >> 32));
     storeU32(out, at + 4, static_cast<std::uint32_t>(value));
+}
+
+// Copies on raw pointers so the compiler emits memmove, not a byte loop (voice path).
+inline void copyBytes(std::span<const std::uint8_t> from, std::span<std::uint8_t> to,
+                      std::size_t at) noexcept
+{
+    std::copy_n(from.data(), from.size(), to.data() + at);
 }
 
 } // namespace iax2::detail

@@ -179,7 +179,7 @@ Result<std::size_t> encodeFullFrame(const FullHeader& header, std::span<const st
     if (!written) {
         return written;
     }
-    std::ranges::copy(payload, out.begin() + kFullHeaderSize);
+    detail::copyBytes(payload, out, kFullHeaderSize);
     return kFullHeaderSize + payload.size();
 }
 
@@ -195,7 +195,7 @@ Result<std::size_t> encodeMiniFrame(std::uint16_t sourceCall, std::uint16_t time
     }
     detail::storeU16(out, 0, sourceCall);
     detail::storeU16(out, 2, timestamp);
-    std::ranges::copy(payload, out.begin() + kMiniHeaderSize);
+    detail::copyBytes(payload, out, kMiniHeaderSize);
     return kMiniHeaderSize + payload.size();
 }
 

@@ -46,7 +46,7 @@ IeWriter& IeWriter::put(IeId id, std::span<const std::uint8_t> data) noexcept
     }
     m_out[m_size] = static_cast<std::uint8_t>(id);
     m_out[m_size + 1] = static_cast<std::uint8_t>(data.size());
-    std::ranges::copy(data, m_out.begin() + static_cast<std::ptrdiff_t>(m_size + kIeHeaderSize));
+    detail::copyBytes(data, m_out, m_size + kIeHeaderSize);
     m_size += kIeHeaderSize + data.size();
     return *this;
 }
