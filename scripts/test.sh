@@ -4,6 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+# A short libFuzzer run of every decoder (clang, ASan + UBSan) before the suite.
+"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-10}"
 build=${BUILD_DIR:-$root/build}
 # Tests keep their caches, keys and audio state away from the real home.
 scratch=$(mktemp -d)
