@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace iax2 {
+
+enum class CodecStatus {
+    Ok,
+    BadInput,       // payload or frame length the codec cannot take
+    OutputTooSmall, // caller's buffer cannot hold the result
+    Failed,         // the codec library reported an error
+};
+
+// Samples or bytes produced, or why nothing was.
+struct CodecResult {
+    CodecStatus status = CodecStatus::Ok;
+    std::size_t count = 0;
+
+    [[nodiscard]] bool ok() const { return status == CodecStatus::Ok; }
+    [[nodiscard]] static CodecResult done(std::size_t n) { return {CodecStatus::Ok, n}; }
+    [[nodiscard]] static CodecResult error(CodecStatus s) { return {s, 0}; }
+};
+
+// One direction-pair of a voice codec: 16-bit mono PCM at sampleRate() in 20 ms frames.
+// Implementations never throw; bad network payloads come back as BadInput.
+class Codec {
+public:
+    static constexpr int kFrameMs = 20;
+
+    virtual ~Codec() = default;
+
+    [[nodiscard]] virtual std::string_view name() const = 0;
+    [[nodiscard]] virtual int sampleRate() const = 0;
+    [[nodiscard]] std::size_t frameSamples() const
+    {
+        return static_cast<std::size_t>(sampleRate() / 1000 * kFrameMs);
+    }
+    // Largest payload encode() writes for one frame.
+    [[nodiscard]] virtual std::size_t maxPayloadBytes() const = 0;
+
+    // pcm holds exactly frameSamples() samples.
+    [[nodiscard]] virtual CodecResult encode(std::span<const std::int16_t> pcm,
+                                             std::span<std::uint8_t> payload) = 0;
+    // A payload may hold several frames; returns the samples written.
+    [[nodiscard]] virtual CodecResult decode(std::span<const std::uint8_t> payload,
+                                             std::span<std::int16_t> pcm) = 0;
+    // Fills one frame in place of a lost one.
+    [[nodiscard]] virtual CodecResult conceal(std::span<std::int16_t> pcm) = 0;
+};
+
+} // namespace iax2
