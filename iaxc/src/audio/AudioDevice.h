@@ -9,7 +9,8 @@ namespace iax2 {
 
 // Runs on the device's audio thread once per period. It must not block, lock or
 // allocate: it only exchanges frames with the engine through pre-allocated rings.
-class AudioCallback {
+class AudioCallback
+{
 public:
     virtual ~AudioCallback() = default;
     // mic holds what was captured; fill speaker with what to play. Both are one period.
@@ -17,16 +18,18 @@ public:
                           std::span<std::int16_t> speaker) noexcept = 0;
 };
 
-enum class DeviceError {
+enum class DeviceError
+{
     None,
-    NotFound,       // no such device or file
-    BadFormat,      // the device or file cannot give 16-bit mono
-    Io,             // reading or writing failed
+    NotFound,  // no such device or file
+    BadFormat, // the device or file cannot give 16-bit mono
+    Io,        // reading or writing failed
     AlreadyRunning,
 };
 
 // A full-duplex 16-bit mono sound device. start() and stop() come from the engine thread.
-class AudioDevice {
+class AudioDevice
+{
 public:
     virtual ~AudioDevice() = default;
 

@@ -6,8 +6,9 @@
 
 namespace iax2 {
 
-struct StartedDevice {
-    std::unique_ptr<AudioDevice> device; // running; never null
+struct StartedDevice
+{
+    std::unique_ptr<AudioDevice> device;            // running; never null
     DeviceError preferredError = DeviceError::None; // why the preferred one was not used
 };
 

@@ -9,7 +9,8 @@ namespace iax2 {
 
 // A sound card that is not there: captures silence and discards what it plays,
 // at real-time pace, so a call runs the same without hardware.
-class NullDevice final : public AudioDevice {
+class NullDevice final : public AudioDevice
+{
 public:
     explicit NullDevice(int sampleRate = 8000, std::unique_ptr<PeriodClock> clock = nullptr);
 

@@ -6,7 +6,8 @@ namespace iax2 {
 
 // Paces devices that have no hardware clock (null device, WAV files). Tests
 // inject one that does not wait.
-class PeriodClock {
+class PeriodClock
+{
 public:
     virtual ~PeriodClock() = default;
     virtual void start(std::chrono::microseconds period) = 0;
@@ -16,7 +17,8 @@ public:
 
 // Keeps real time on the steady clock; after a long stall it restarts from now
 // instead of running a burst of periods to catch up.
-class RealtimeClock final : public PeriodClock {
+class RealtimeClock final : public PeriodClock
+{
 public:
     void start(std::chrono::microseconds period) override;
     void waitNextPeriod() override;

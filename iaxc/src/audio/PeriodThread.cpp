@@ -7,7 +7,10 @@ PeriodThread::PeriodThread(std::unique_ptr<PeriodClock> clock)
 {
 }
 
-PeriodThread::~PeriodThread() { stop(); }
+PeriodThread::~PeriodThread()
+{
+    stop();
+}
 
 void PeriodThread::start(std::chrono::microseconds period, std::function<void()> onPeriod)
 {

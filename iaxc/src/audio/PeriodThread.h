@@ -10,7 +10,8 @@
 namespace iax2 {
 
 // The audio thread of a device without hardware: calls onPeriod once per period.
-class PeriodThread {
+class PeriodThread
+{
 public:
     explicit PeriodThread(std::unique_ptr<PeriodClock> clock);
     ~PeriodThread();

@@ -12,7 +12,8 @@ namespace iax2 {
 // Fixed-size audio frames passed from one producer thread to one consumer thread.
 // All memory is allocated up front; push and pop never lock or allocate, so the
 // audio callback may use either end.
-class SpscFrameRing {
+class SpscFrameRing
+{
 public:
     SpscFrameRing(std::size_t frames, std::size_t frameSamples);
 

@@ -63,7 +63,8 @@ DeviceError WavReader::open(const std::filesystem::path& path)
 DeviceError WavReader::readHeader()
 {
     std::array<std::uint8_t, 12> riff{};
-    if (!readBytes(m_file, riff) || !tagIs(riff.data(), "RIFF") || !tagIs(riff.data() + 8, "WAVE")) {
+    if (!readBytes(m_file, riff) || !tagIs(riff.data(), "RIFF") ||
+        !tagIs(riff.data() + 8, "WAVE")) {
         return DeviceError::BadFormat;
     }
     bool haveFormat = false;
@@ -135,7 +136,8 @@ DeviceError WavWriter::create(const std::filesystem::path& path, int sampleRate)
 DeviceError WavWriter::write(std::span<const std::int16_t> samples)
 {
     // The RIFF size field is 32 bits; stop before it would overflow rather than corrupt it.
-    if (m_dataBytes + samples.size_bytes() > std::numeric_limits<std::uint32_t>::max() - kHeaderBytes) {
+    if (m_dataBytes + samples.size_bytes() >
+        std::numeric_limits<std::uint32_t>::max() - kHeaderBytes) {
         return DeviceError::Io;
     }
     auto& bytes = m_bytes;

@@ -11,7 +11,8 @@
 namespace iax2 {
 
 // Reads a 16-bit mono PCM WAV file at whatever rate it was recorded.
-class WavReader {
+class WavReader
+{
 public:
     [[nodiscard]] DeviceError open(const std::filesystem::path& path);
     [[nodiscard]] int sampleRate() const { return m_sampleRate; }
@@ -29,7 +30,8 @@ private:
 
 // Writes a 16-bit mono PCM WAV file. The sizes in the header are kept right after
 // every write, so a file cut short by a crash is still readable.
-class WavWriter {
+class WavWriter
+{
 public:
     [[nodiscard]] DeviceError create(const std::filesystem::path& path, int sampleRate);
     [[nodiscard]] DeviceError write(std::span<const std::int16_t> samples);

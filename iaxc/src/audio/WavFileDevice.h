@@ -12,9 +12,11 @@ namespace iax2 {
 
 // A sound card made of files: the microphone plays a 16-bit mono WAV file (then
 // silence), the speaker is recorded into another. Either file may be left out.
-class WavFileDevice final : public AudioDevice {
+class WavFileDevice final : public AudioDevice
+{
 public:
-    struct Config {
+    struct Config
+    {
         std::filesystem::path micFile;     // empty: silence
         std::filesystem::path speakerFile; // empty: discard
         int sampleRate = 8000;             // used when there is no mic file

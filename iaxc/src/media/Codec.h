@@ -7,7 +7,8 @@
 
 namespace iax2 {
 
-enum class CodecStatus {
+enum class CodecStatus
+{
     Ok,
     BadInput,       // payload or frame length the codec cannot take
     OutputTooSmall, // caller's buffer cannot hold the result
@@ -15,7 +16,8 @@ enum class CodecStatus {
 };
 
 // Samples or bytes produced, or why nothing was.
-struct CodecResult {
+struct CodecResult
+{
     CodecStatus status = CodecStatus::Ok;
     std::size_t count = 0;
 
@@ -26,7 +28,8 @@ struct CodecResult {
 
 // One direction-pair of a voice codec: 16-bit mono PCM at sampleRate() in 20 ms frames.
 // Implementations never throw; bad network payloads come back as BadInput.
-class Codec {
+class Codec
+{
 public:
     static constexpr int kFrameMs = 20;
 

@@ -6,11 +6,15 @@
 
 namespace iax2 {
 
-struct Concealer::State {
+struct Concealer::State
+{
     plc_state_t plc{};
 };
 
-Concealer::Concealer() : m_state(std::make_unique<State>()) { plc_init(&m_state->plc); }
+Concealer::Concealer() : m_state(std::make_unique<State>())
+{
+    plc_init(&m_state->plc);
+}
 
 Concealer::~Concealer() = default;
 Concealer::Concealer(Concealer&&) noexcept = default;

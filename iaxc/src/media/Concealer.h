@@ -10,7 +10,8 @@ namespace iax2 {
 
 // Packet-loss concealment for codecs that have none of their own: remembers the
 // decoded audio and, for a lost frame, repeats the last pitch period fading out.
-class Concealer {
+class Concealer
+{
 public:
     Concealer();
     ~Concealer();

@@ -28,8 +28,7 @@ constexpr std::int16_t decodeAlaw(std::uint8_t code)
     return static_cast<std::int16_t>((a & 0x80) ? magnitude : -magnitude);
 }
 
-template <std::int16_t (*Decode)(std::uint8_t)>
-constexpr std::array<std::int16_t, 256> makeTable()
+template <std::int16_t (*Decode)(std::uint8_t)> constexpr std::array<std::int16_t, 256> makeTable()
 {
     std::array<std::int16_t, 256> table{};
     for (int i = 0; i < 256; ++i) {
@@ -42,7 +41,10 @@ constexpr auto kUlawTable = makeTable<decodeUlaw>();
 constexpr auto kAlawTable = makeTable<decodeAlaw>();
 
 // Index of the highest set bit; value must be non-zero.
-constexpr int topBit(unsigned value) { return std::bit_width(value) - 1; }
+constexpr int topBit(unsigned value)
+{
+    return std::bit_width(value) - 1;
+}
 
 } // namespace
 
@@ -62,7 +64,10 @@ std::uint8_t linearToUlaw(std::int16_t sample)
     return static_cast<std::uint8_t>(~(sign | (exponent << 4) | mantissa));
 }
 
-std::int16_t ulawToLinear(std::uint8_t code) { return kUlawTable[code]; }
+std::int16_t ulawToLinear(std::uint8_t code)
+{
+    return kUlawTable[code];
+}
 
 std::uint8_t linearToAlaw(std::int16_t sample)
 {
@@ -78,6 +83,9 @@ std::uint8_t linearToAlaw(std::int16_t sample)
     return static_cast<std::uint8_t>(((segment << 4) | mantissa) ^ mask);
 }
 
-std::int16_t alawToLinear(std::uint8_t code) { return kAlawTable[code]; }
+std::int16_t alawToLinear(std::uint8_t code)
+{
+    return kAlawTable[code];
+}
 
 } // namespace iax2::g711

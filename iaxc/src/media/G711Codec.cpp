@@ -6,7 +6,10 @@ namespace iax2 {
 
 G711Codec::G711Codec(Law law) : m_law(law) {}
 
-std::string_view G711Codec::name() const { return m_law == Law::Ulaw ? "ulaw" : "alaw"; }
+std::string_view G711Codec::name() const
+{
+    return m_law == Law::Ulaw ? "ulaw" : "alaw";
+}
 
 CodecResult G711Codec::encode(std::span<const std::int16_t> pcm, std::span<std::uint8_t> payload)
 {

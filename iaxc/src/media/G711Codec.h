@@ -6,9 +6,14 @@
 namespace iax2 {
 
 // G.711 µ-law or A-law: one byte per sample, any whole number of samples per payload.
-class G711Codec final : public Codec {
+class G711Codec final : public Codec
+{
 public:
-    enum class Law { Ulaw, Alaw };
+    enum class Law
+    {
+        Ulaw,
+        Alaw
+    };
 
     explicit G711Codec(Law law);
 

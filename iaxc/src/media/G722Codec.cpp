@@ -42,8 +42,8 @@ CodecResult G722Codec::decode(std::span<const std::uint8_t> payload, std::span<s
     if (pcm.size() < payload.size() * 2) {
         return CodecResult::error(CodecStatus::OutputTooSmall);
     }
-    const int samples = g722_decode(m_decoder.get(), pcm.data(), payload.data(),
-                                    static_cast<int>(payload.size()));
+    const int samples =
+        g722_decode(m_decoder.get(), pcm.data(), payload.data(), static_cast<int>(payload.size()));
     m_concealer.remember(pcm.first(static_cast<std::size_t>(samples)));
     return CodecResult::done(static_cast<std::size_t>(samples));
 }

@@ -11,7 +11,8 @@ struct g722_decode_state_s;
 namespace iax2 {
 
 // G.722 at 64 kbit/s: 16 kHz audio, one byte per two samples.
-class G722Codec final : public Codec {
+class G722Codec final : public Codec
+{
 public:
     G722Codec();
 
@@ -25,10 +26,12 @@ public:
     [[nodiscard]] CodecResult conceal(std::span<std::int16_t> pcm) override;
 
 private:
-    struct FreeEncoder {
+    struct FreeEncoder
+    {
         void operator()(g722_encode_state_s* state) const;
     };
-    struct FreeDecoder {
+    struct FreeDecoder
+    {
         void operator()(g722_decode_state_s* state) const;
     };
     std::unique_ptr<g722_encode_state_s, FreeEncoder> m_encoder;

@@ -6,7 +6,10 @@
 
 namespace iax2 {
 
-void GsmCodec::Destroy::operator()(gsm_state* state) const { gsm_destroy(state); }
+void GsmCodec::Destroy::operator()(gsm_state* state) const
+{
+    gsm_destroy(state);
+}
 
 GsmCodec::GsmCodec() : m_encoder(gsm_create()), m_decoder(gsm_create()) {}
 

@@ -10,7 +10,8 @@ struct gsm_state;
 namespace iax2 {
 
 // GSM 06.10 full rate: 33 bytes per 160 samples; a payload may carry several frames.
-class GsmCodec final : public Codec {
+class GsmCodec final : public Codec
+{
 public:
     static constexpr std::size_t kFrameBytes = 33;
 
@@ -26,7 +27,8 @@ public:
     [[nodiscard]] CodecResult conceal(std::span<std::int16_t> pcm) override;
 
 private:
-    struct Destroy {
+    struct Destroy
+    {
         void operator()(gsm_state* state) const;
     };
     std::unique_ptr<gsm_state, Destroy> m_encoder;

@@ -23,9 +23,15 @@ OpusDecoder* createDecoder(int sampleRate)
 
 } // namespace
 
-void OpusCodec::FreeEncoder::operator()(OpusEncoder* state) const { opus_encoder_destroy(state); }
+void OpusCodec::FreeEncoder::operator()(OpusEncoder* state) const
+{
+    opus_encoder_destroy(state);
+}
 
-void OpusCodec::FreeDecoder::operator()(OpusDecoder* state) const { opus_decoder_destroy(state); }
+void OpusCodec::FreeDecoder::operator()(OpusDecoder* state) const
+{
+    opus_decoder_destroy(state);
+}
 
 OpusCodec::OpusCodec(int sampleRate, int bitrate)
     : m_sampleRate(sampleRate), m_encoder(createEncoder(sampleRate, bitrate)),
@@ -38,9 +44,8 @@ CodecResult OpusCodec::encode(std::span<const std::int16_t> pcm, std::span<std::
     if (!m_encoder || pcm.size() != frameSamples()) {
         return CodecResult::error(CodecStatus::BadInput);
     }
-    const opus_int32 bytes =
-        opus_encode(m_encoder.get(), pcm.data(), static_cast<int>(pcm.size()), payload.data(),
-                    static_cast<opus_int32>(payload.size()));
+    const opus_int32 bytes = opus_encode(m_encoder.get(), pcm.data(), static_cast<int>(pcm.size()),
+                                         payload.data(), static_cast<opus_int32>(payload.size()));
     if (bytes == OPUS_BUFFER_TOO_SMALL) {
         return CodecResult::error(CodecStatus::OutputTooSmall);
     }
@@ -55,9 +60,9 @@ CodecResult OpusCodec::decode(std::span<const std::uint8_t> payload, std::span<s
     if (!m_decoder || payload.empty()) {
         return CodecResult::error(CodecStatus::BadInput);
     }
-    const int samples = opus_decode(m_decoder.get(), payload.data(),
-                                    static_cast<opus_int32>(payload.size()), pcm.data(),
-                                    static_cast<int>(pcm.size()), 0);
+    const int samples =
+        opus_decode(m_decoder.get(), payload.data(), static_cast<opus_int32>(payload.size()),
+                    pcm.data(), static_cast<int>(pcm.size()), 0);
     if (samples == OPUS_BUFFER_TOO_SMALL) {
         return CodecResult::error(CodecStatus::OutputTooSmall);
     }

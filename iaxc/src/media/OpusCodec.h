@@ -11,7 +11,8 @@ namespace iax2 {
 
 // Opus in VoIP mode. The bitstream is independent of the rate we run it at;
 // 16 kHz keeps the rest of the pipeline at the same rates as G.722.
-class OpusCodec final : public Codec {
+class OpusCodec final : public Codec
+{
 public:
     explicit OpusCodec(int sampleRate = 16000, int bitrate = 24000);
 
@@ -25,10 +26,12 @@ public:
     [[nodiscard]] CodecResult conceal(std::span<std::int16_t> pcm) override;
 
 private:
-    struct FreeEncoder {
+    struct FreeEncoder
+    {
         void operator()(OpusEncoder* state) const;
     };
-    struct FreeDecoder {
+    struct FreeDecoder
+    {
         void operator()(OpusDecoder* state) const;
     };
     int m_sampleRate;

@@ -6,7 +6,8 @@
 
 namespace iax2 {
 
-struct SpeexCodec::State {
+struct SpeexCodec::State
+{
     void* encoder = nullptr;
     void* decoder = nullptr;
     SpeexBits encodeBits{};
@@ -52,8 +53,9 @@ CodecResult SpeexCodec::encode(std::span<const std::int16_t> pcm, std::span<std:
     if (static_cast<std::size_t>(speex_bits_nbytes(&m_state->encodeBits)) > payload.size()) {
         return CodecResult::error(CodecStatus::OutputTooSmall);
     }
-    const int bytes = speex_bits_write(&m_state->encodeBits, reinterpret_cast<char*>(payload.data()),
-                                       static_cast<int>(payload.size()));
+    const int bytes =
+        speex_bits_write(&m_state->encodeBits, reinterpret_cast<char*>(payload.data()),
+                         static_cast<int>(payload.size()));
     return CodecResult::done(static_cast<std::size_t>(bytes));
 }
 

@@ -7,7 +7,8 @@
 namespace iax2 {
 
 // Speex narrowband (8 kHz). A payload may carry several 20 ms frames back to back.
-class SpeexCodec final : public Codec {
+class SpeexCodec final : public Codec
+{
 public:
     // quality 0..10; 8 gives 15 kbit/s.
     explicit SpeexCodec(int quality = 8);

@@ -1,5 +1,6 @@
 #include "Signals.h"
 
+#include "media/G711.h"
 #include "media/G711Codec.h"
 #include "media/G722Codec.h"
 #include "media/GsmCodec.h"
@@ -16,7 +17,8 @@ using namespace iax2;
 
 namespace {
 
-struct CodecCase {
+struct CodecCase
+{
     const char* name;
     std::function<std::unique_ptr<Codec>()> make;
     double minToneSnrDb; // a little under what was measured (ulaw 34.0, alaw 45.9, gsm 40.0,
@@ -44,8 +46,7 @@ std::vector<std::int16_t> roundTrip(Codec& codec, std::span<const std::int16_t> 
     for (std::size_t at = 0; at + frame.size() <= input.size(); at += frame.size()) {
         const CodecResult encoded = codec.encode(input.subspan(at, frame.size()), payload);
         EXPECT_TRUE(encoded.ok());
-        const CodecResult decoded =
-            codec.decode(std::span(payload).first(encoded.count), frame);
+        const CodecResult decoded = codec.decode(std::span(payload).first(encoded.count), frame);
         EXPECT_TRUE(decoded.ok());
         EXPECT_EQ(decoded.count, frame.size());
         output.insert(output.end(), frame.begin(), frame.end());
@@ -53,7 +54,9 @@ std::vector<std::int16_t> roundTrip(Codec& codec, std::span<const std::int16_t> 
     return output;
 }
 
-class CodecQuality : public ::testing::TestWithParam<CodecCase> {};
+class CodecQuality : public ::testing::TestWithParam<CodecCase>
+{
+};
 
 TEST_P(CodecQuality, ToneKeepsFrequencyAndSnr)
 {
@@ -77,8 +80,9 @@ TEST_P(CodecQuality, SpeechLikeInputKeepsItsEnvelope)
     const int rate = codec->sampleRate();
     const auto input = signals::speechLike(rate, 2.0);
     const auto output = roundTrip(*codec, input);
-    EXPECT_GT(signals::envelopeCorrelation(input, output, rate, static_cast<std::size_t>(rate / 20)),
-              0.9);
+    EXPECT_GT(
+        signals::envelopeCorrelation(input, output, rate, static_cast<std::size_t>(rate / 20)),
+        0.9);
 }
 
 TEST_P(CodecQuality, ConcealmentContinuesTheSignal)
@@ -92,7 +96,8 @@ TEST_P(CodecQuality, ConcealmentContinuesTheSignal)
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.count, codec->frameSamples());
     // A lost frame right after a steady tone should sound like that tone, not silence.
-    EXPECT_GT(signals::rms(concealed), 0.3 * signals::rms(std::span(before).last(concealed.size())));
+    EXPECT_GT(signals::rms(concealed),
+              0.3 * signals::rms(std::span(before).last(concealed.size())));
 }
 
 TEST_P(CodecQuality, GarbagePayloadsNeverCrash)
@@ -154,6 +159,29 @@ TEST(SpeexCodec, DecodesSeveralFramesInOnePayload)
     }
     std::vector<std::int16_t> pcm(480);
     EXPECT_EQ(receiver.decode(payload, pcm).count, 320u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(G711, KnownCodesAndEveryCodeSurvivesARoundTrip)
+{
+    EXPECT_EQ(g711::linearToUlaw(0), 0xFF);
+    EXPECT_EQ(g711::ulawToLinear(0x00), -32124);
+    EXPECT_EQ(g711::ulawToLinear(0x80), 32124);
+    EXPECT_EQ(g711::linearToAlaw(0), 0xD5);
+    EXPECT_EQ(g711::alawToLinear(0x55), -8);
+    EXPECT_EQ(g711::alawToLinear(0xAA), 32256);
+    EXPECT_EQ(g711::linearToUlaw(32767), 0x80); // clips rather than wraps
+    EXPECT_EQ(g711::linearToUlaw(-32768), 0x00);
+    for (int code = 0; code < 256; ++code) {
+        const auto c = static_cast<std::uint8_t>(code);
+        EXPECT_EQ(g711::linearToAlaw(g711::alawToLinear(c)), c);
+        if (c != 0x7F) { // µ-law has two zeros; 0x7F (negative zero) comes back as 0xFF
+            EXPECT_EQ(g711::linearToUlaw(g711::ulawToLinear(c)), c);
+        }
+    }
 }
 
 } // namespace

@@ -78,8 +78,8 @@ std::vector<std::int16_t> tone(double hz, int sampleRate, double seconds, double
 {
     std::vector<std::int16_t> out(static_cast<std::size_t>(sampleRate * seconds));
     for (std::size_t n = 0; n < out.size(); ++n) {
-        out[n] = static_cast<std::int16_t>(amplitude * 32767 *
-                                           std::sin(kTwoPi * hz * static_cast<double>(n) / sampleRate));
+        out[n] = static_cast<std::int16_t>(
+            amplitude * 32767 * std::sin(kTwoPi * hz * static_cast<double>(n) / sampleRate));
     }
     return out;
 }
@@ -142,7 +142,9 @@ double envelopeCorrelation(std::span<const std::int16_t> x, std::span<const std:
     const auto ey = envelope(y, window);
     double best = -1;
     for (std::size_t lag = 0; lag <= maxLag / window && lag < ey.size(); ++lag) {
-        best = std::max(best, pearson(ex, std::vector<double>(ey.begin() + static_cast<std::ptrdiff_t>(lag), ey.end())));
+        best = std::max(
+            best, pearson(ex, std::vector<double>(ey.begin() + static_cast<std::ptrdiff_t>(lag),
+                                                  ey.end())));
     }
     return best;
 }
