@@ -53,7 +53,9 @@ bool tagIs(const std::uint8_t* p, std::string_view tag)
 
 DeviceError WavReader::open(const std::filesystem::path& path)
 {
-    m_file.open(path, std::ios::binary);
+    m_file = std::ifstream(path, std::ios::binary);
+    m_sampleRate = 0;
+    m_remainingBytes = 0;
     if (!m_file) {
         return DeviceError::NotFound;
     }
@@ -111,7 +113,7 @@ std::size_t WavReader::read(std::span<std::int16_t> samples)
 
 DeviceError WavWriter::create(const std::filesystem::path& path, int sampleRate)
 {
-    m_file.open(path, std::ios::binary | std::ios::trunc);
+    m_file = std::ofstream(path, std::ios::binary | std::ios::trunc);
     if (!m_file) {
         return DeviceError::NotFound;
     }
