@@ -11,6 +11,8 @@ OpusEncoder* createEncoder(int sampleRate, int bitrate)
     OpusEncoder* encoder = opus_encoder_create(sampleRate, 1, OPUS_APPLICATION_VOIP, &error);
     if (encoder != nullptr) {
         opus_encoder_ctl(encoder, OPUS_SET_BITRATE(bitrate));
+        // Half the CPU of the default 10 for little audible loss on speech.
+        opus_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(5));
     }
     return encoder;
 }

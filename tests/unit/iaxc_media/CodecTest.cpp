@@ -22,7 +22,7 @@ struct CodecCase
     const char* name;
     std::function<std::unique_ptr<Codec>()> make;
     double minToneSnrDb; // a little under what was measured (ulaw 34.0, alaw 45.9, gsm 40.0,
-                         // speex 13.5, g722 47.6, opus 21.0)
+                         // speex 13.5, g722 47.6, opus 20.9)
 };
 
 std::vector<CodecCase> allCodecs()
