@@ -99,79 +99,74 @@ std::vector<std::int16_t> farEndTalker(double seconds)
     return out;
 }
 
-TEST(MicProcessor, CancelsTheSpeakerEchoedIntoTheMic)
+// Runs mic through a processor frame by frame; no speaker means the far end is silent.
+std::vector<std::int16_t> processed(const MicSettings& settings,
+                                    const std::vector<std::int16_t>& mic,
+                                    const std::vector<std::int16_t>& speaker = {})
 {
     MicProcessor processor(8000, kFrame);
-    processor.configure({.echoCancel = true, .noiseSuppress = false, .autoGain = false});
+    processor.configure(settings);
+    auto sent = mic;
+    const auto played = speaker.empty() ? std::vector<std::int16_t>(mic.size(), 0) : speaker;
+    for (std::size_t at = 0; at + kFrame <= sent.size(); at += kFrame) {
+        processor.process(std::span(sent).subspan(at, kFrame),
+                          std::span(played).subspan(at, kFrame));
+    }
+    return sent;
+}
+
+// Level change over the last `samples` samples, in dB.
+double tailGainDb(const std::vector<std::int16_t>& before, const std::vector<std::int16_t>& after,
+                  std::size_t samples)
+{
+    const auto from = before.size() - samples;
+    return db(signals::rms(std::span(after).subspan(from)) /
+              signals::rms(std::span(before).subspan(from)));
+}
+
+TEST(MicProcessor, CancelsTheSpeakerEchoedIntoTheMic)
+{
     const auto speaker = farEndTalker(6.0);
     constexpr std::size_t kEchoDelay = 80; // 10 ms through the room
     std::vector<std::int16_t> mic(speaker.size(), 0);
     for (std::size_t i = kEchoDelay; i < mic.size(); ++i) {
         mic[i] = static_cast<std::int16_t>(speaker[i - kEchoDelay] / 2);
     }
-    std::vector<std::int16_t> sent = mic;
-    for (std::size_t at = 0; at + kFrame <= sent.size(); at += kFrame) {
-        processor.process(std::span(sent).subspan(at, kFrame),
-                          std::span(speaker).subspan(at, kFrame));
-    }
-    const auto lastSecond = sent.size() - 8000;
-    const double echoLevel = signals::rms(std::span(mic).subspan(lastSecond));
-    const double leftOver = signals::rms(std::span(sent).subspan(lastSecond));
-    EXPECT_LT(db(leftOver / echoLevel), -20.0);
+    const auto sent =
+        processed({.echoCancel = true, .noiseSuppress = false, .autoGain = false}, mic, speaker);
+    EXPECT_LT(tailGainDb(mic, sent, 8000), -20.0);
 }
 
 TEST(MicProcessor, SuppressesSteadyNoise)
 {
-    MicProcessor processor(8000, kFrame);
-    processor.configure({.echoCancel = false, .noiseSuppress = true, .autoGain = false});
     std::mt19937 random(5);
     std::normal_distribution<double> noise(0, 1000);
     std::vector<std::int16_t> mic(8000 * 3);
     for (auto& s : mic) {
         s = static_cast<std::int16_t>(noise(random));
     }
-    auto sent = mic;
-    const std::vector<std::int16_t> silence(kFrame, 0);
-    for (std::size_t at = 0; at + kFrame <= sent.size(); at += kFrame) {
-        processor.process(std::span(sent).subspan(at, kFrame), silence);
-    }
-    const auto tail = sent.size() - 8000;
-    EXPECT_LT(db(signals::rms(std::span(sent).subspan(tail)) /
-                 signals::rms(std::span(mic).subspan(tail))),
-              -10.0);
+    const auto sent =
+        processed({.echoCancel = false, .noiseSuppress = true, .autoGain = false}, mic);
+    EXPECT_LT(tailGainDb(mic, sent, 8000), -10.0);
 }
 
 TEST(MicProcessor, AutomaticGainLiftsAQuietTalker)
 {
-    MicProcessor processor(8000, kFrame);
-    processor.configure({.echoCancel = false, .noiseSuppress = false, .autoGain = true});
     auto mic = signals::speechLike(8000, 8.0);
     for (auto& s : mic) {
         s = static_cast<std::int16_t>(s / 30); // about -38 dBFS
     }
-    auto sent = mic;
-    const std::vector<std::int16_t> silence(kFrame, 0);
-    for (std::size_t at = 0; at + kFrame <= sent.size(); at += kFrame) {
-        processor.process(std::span(sent).subspan(at, kFrame), silence);
-    }
-    const auto tail = sent.size() - 16000;
-    EXPECT_GT(db(signals::rms(std::span(sent).subspan(tail)) /
-                 signals::rms(std::span(mic).subspan(tail))),
-              6.0);
+    const auto sent =
+        processed({.echoCancel = false, .noiseSuppress = false, .autoGain = true}, mic);
+    EXPECT_GT(tailGainDb(mic, sent, 16000), 6.0);
 }
 
 TEST(MicProcessor, AllStepsOffLeavesTheMicUntouched)
 {
-    MicProcessor processor(8000, kFrame);
-    processor.configure({.echoCancel = false, .noiseSuppress = false, .autoGain = false});
     const auto mic = signals::speechLike(8000, 0.5);
-    auto sent = mic;
-    const auto speaker = farEndTalker(0.5);
-    for (std::size_t at = 0; at + kFrame <= sent.size(); at += kFrame) {
-        processor.process(std::span(sent).subspan(at, kFrame),
-                          std::span(speaker).subspan(at, kFrame));
-    }
-    EXPECT_EQ(sent, mic);
+    EXPECT_EQ(processed({.echoCancel = false, .noiseSuppress = false, .autoGain = false}, mic,
+                        farEndTalker(0.5)),
+              mic);
 }
 
 } // namespace
