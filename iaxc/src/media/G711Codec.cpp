@@ -4,7 +4,7 @@
 
 namespace iax2 {
 
-G711Codec::G711Codec(Law law) : m_law(law) {}
+G711Codec::G711Codec(Law law) : m_law(law), m_concealer(sampleRate()) {}
 
 std::string_view G711Codec::name() const
 {

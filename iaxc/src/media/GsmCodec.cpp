@@ -11,7 +11,9 @@ void GsmCodec::Destroy::operator()(gsm_state* state) const
     gsm_destroy(state);
 }
 
-GsmCodec::GsmCodec() : m_encoder(gsm_create()), m_decoder(gsm_create()) {}
+GsmCodec::GsmCodec() : m_encoder(gsm_create()), m_decoder(gsm_create()), m_concealer(sampleRate())
+{
+}
 
 CodecResult GsmCodec::encode(std::span<const std::int16_t> pcm, std::span<std::uint8_t> payload)
 {
