@@ -26,6 +26,13 @@ struct CodecResult
     [[nodiscard]] static CodecResult error(CodecStatus s) { return {s, 0}; }
 };
 
+struct CodecInfo
+{
+    std::string_view name;
+    int sampleRate;              // of the PCM it takes and gives
+    std::size_t maxPayloadBytes; // largest payload encode() writes for one frame
+};
+
 // One direction-pair of a voice codec: 16-bit mono PCM at sampleRate() in 20 ms frames.
 // Implementations never throw; bad network payloads come back as BadInput.
 class Codec
@@ -33,16 +40,18 @@ class Codec
 public:
     static constexpr int kFrameMs = 20;
 
+    explicit Codec(const CodecInfo& info) : m_info(info) {}
     virtual ~Codec() = default;
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
 
-    [[nodiscard]] virtual std::string_view name() const = 0;
-    [[nodiscard]] virtual int sampleRate() const = 0;
+    [[nodiscard]] std::string_view name() const { return m_info.name; }
+    [[nodiscard]] int sampleRate() const { return m_info.sampleRate; }
+    [[nodiscard]] std::size_t maxPayloadBytes() const { return m_info.maxPayloadBytes; }
     [[nodiscard]] std::size_t frameSamples() const
     {
         return static_cast<std::size_t>(sampleRate() / 1000 * kFrameMs);
     }
-    // Largest payload encode() writes for one frame.
-    [[nodiscard]] virtual std::size_t maxPayloadBytes() const = 0;
 
     // pcm holds exactly frameSamples() samples.
     [[nodiscard]] virtual CodecResult encode(std::span<const std::int16_t> pcm,
@@ -52,6 +61,9 @@ public:
                                              std::span<std::int16_t> pcm) = 0;
     // Fills one frame in place of a lost one.
     [[nodiscard]] virtual CodecResult conceal(std::span<std::int16_t> pcm) = 0;
+
+private:
+    CodecInfo m_info;
 };
 
 } // namespace iax2

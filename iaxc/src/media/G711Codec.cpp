@@ -4,11 +4,9 @@
 
 namespace iax2 {
 
-G711Codec::G711Codec(Law law) : m_law(law), m_concealer(sampleRate()) {}
-
-std::string_view G711Codec::name() const
+G711Codec::G711Codec(Law law)
+    : Codec({law == Law::Ulaw ? "ulaw" : "alaw", 8000, 160}), m_law(law), m_concealer(8000)
 {
-    return m_law == Law::Ulaw ? "ulaw" : "alaw";
 }
 
 CodecResult G711Codec::encode(std::span<const std::int16_t> pcm, std::span<std::uint8_t> payload)

@@ -17,8 +17,8 @@ void G722Codec::FreeDecoder::operator()(g722_decode_state_s* state) const
 }
 
 G722Codec::G722Codec()
-    : m_encoder(g722_encode_init(nullptr, 64000, 0)),
-      m_decoder(g722_decode_init(nullptr, 64000, 0)), m_concealer(sampleRate())
+    : Codec({"g722", 16000, 160}), m_encoder(g722_encode_init(nullptr, 64000, 0)),
+      m_decoder(g722_decode_init(nullptr, 64000, 0)), m_concealer(16000)
 {
 }
 

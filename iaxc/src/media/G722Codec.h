@@ -16,9 +16,6 @@ class G722Codec final : public Codec
 public:
     G722Codec();
 
-    [[nodiscard]] std::string_view name() const override { return "g722"; }
-    [[nodiscard]] int sampleRate() const override { return 16000; }
-    [[nodiscard]] std::size_t maxPayloadBytes() const override { return frameSamples() / 2; }
     [[nodiscard]] CodecResult encode(std::span<const std::int16_t> pcm,
                                      std::span<std::uint8_t> payload) override;
     [[nodiscard]] CodecResult decode(std::span<const std::uint8_t> payload,

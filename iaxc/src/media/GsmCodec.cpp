@@ -11,7 +11,9 @@ void GsmCodec::Destroy::operator()(gsm_state* state) const
     gsm_destroy(state);
 }
 
-GsmCodec::GsmCodec() : m_encoder(gsm_create()), m_decoder(gsm_create()), m_concealer(sampleRate())
+GsmCodec::GsmCodec()
+    : Codec({"gsm", 8000, kFrameBytes}), m_encoder(gsm_create()), m_decoder(gsm_create()),
+      m_concealer(8000)
 {
 }
 

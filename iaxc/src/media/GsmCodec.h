@@ -17,9 +17,6 @@ public:
 
     GsmCodec();
 
-    [[nodiscard]] std::string_view name() const override { return "gsm"; }
-    [[nodiscard]] int sampleRate() const override { return 8000; }
-    [[nodiscard]] std::size_t maxPayloadBytes() const override { return kFrameBytes; }
     [[nodiscard]] CodecResult encode(std::span<const std::int16_t> pcm,
                                      std::span<std::uint8_t> payload) override;
     [[nodiscard]] CodecResult decode(std::span<const std::uint8_t> payload,

@@ -36,7 +36,7 @@ void OpusCodec::FreeDecoder::operator()(OpusDecoder* state) const
 }
 
 OpusCodec::OpusCodec(int sampleRate, int bitrate)
-    : m_sampleRate(sampleRate), m_encoder(createEncoder(sampleRate, bitrate)),
+    : Codec({"opus", sampleRate, 400}), m_encoder(createEncoder(sampleRate, bitrate)),
       m_decoder(createDecoder(sampleRate))
 {
 }

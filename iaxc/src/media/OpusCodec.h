@@ -16,9 +16,6 @@ class OpusCodec final : public Codec
 public:
     explicit OpusCodec(int sampleRate = 16000, int bitrate = 24000);
 
-    [[nodiscard]] std::string_view name() const override { return "opus"; }
-    [[nodiscard]] int sampleRate() const override { return m_sampleRate; }
-    [[nodiscard]] std::size_t maxPayloadBytes() const override { return 400; }
     [[nodiscard]] CodecResult encode(std::span<const std::int16_t> pcm,
                                      std::span<std::uint8_t> payload) override;
     [[nodiscard]] CodecResult decode(std::span<const std::uint8_t> payload,
@@ -34,7 +31,6 @@ private:
     {
         void operator()(OpusDecoder* state) const;
     };
-    int m_sampleRate;
     std::unique_ptr<OpusEncoder, FreeEncoder> m_encoder;
     std::unique_ptr<OpusDecoder, FreeDecoder> m_decoder;
 };

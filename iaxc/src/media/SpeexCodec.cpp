@@ -35,7 +35,8 @@ struct SpeexCodec::State
     State& operator=(const State&) = delete;
 };
 
-SpeexCodec::SpeexCodec(int quality) : m_state(std::make_unique<State>(quality))
+SpeexCodec::SpeexCodec(int quality)
+    : Codec({"speex", 8000, 64}), m_state(std::make_unique<State>(quality))
 {
     m_state->scratch.resize(frameSamples());
 }

@@ -13,12 +13,7 @@ public:
     // quality 0..10; 8 gives 15 kbit/s.
     explicit SpeexCodec(int quality = 8);
     ~SpeexCodec() override;
-    SpeexCodec(const SpeexCodec&) = delete;
-    SpeexCodec& operator=(const SpeexCodec&) = delete;
 
-    [[nodiscard]] std::string_view name() const override { return "speex"; }
-    [[nodiscard]] int sampleRate() const override { return 8000; }
-    [[nodiscard]] std::size_t maxPayloadBytes() const override { return 64; }
     [[nodiscard]] CodecResult encode(std::span<const std::int16_t> pcm,
                                      std::span<std::uint8_t> payload) override;
     [[nodiscard]] CodecResult decode(std::span<const std::uint8_t> payload,
