@@ -26,7 +26,7 @@ AudioPipeline::AudioPipeline(Codec& codec, RingBridge& bridge, int deviceRate)
 }
 
 void AudioPipeline::receive(std::span<const std::uint8_t> payload, std::uint32_t timestampMs,
-                            std::uint32_t durationMs)
+                            std::optional<std::uint32_t> durationMs)
 {
     m_playout.receive(payload, timestampMs, durationMs);
 }

@@ -39,7 +39,7 @@ public:
     AudioPipeline(Codec& codec, RingBridge& bridge, int deviceRate);
 
     void receive(std::span<const std::uint8_t> payload, std::uint32_t timestampMs,
-                 std::uint32_t durationMs = Codec::kFrameMs);
+                 std::optional<std::uint32_t> durationMs = std::nullopt);
     // Plays one frame and sends every complete frame captured since the last tick.
     void tick(const PayloadSink& send);
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -59,6 +60,12 @@ public:
     // A payload may hold several frames; returns the samples written.
     [[nodiscard]] virtual CodecResult decode(std::span<const std::uint8_t> payload,
                                              std::span<std::int16_t> pcm) = 0;
+    // How much audio a payload holds, when the codec can tell without decoding.
+    [[nodiscard]] virtual std::optional<std::uint32_t>
+    payloadMs(std::span<const std::uint8_t> /*payload*/) const
+    {
+        return std::nullopt;
+    }
     // Fills one frame in place of a lost one.
     [[nodiscard]] virtual CodecResult conceal(std::span<std::int16_t> pcm) = 0;
 

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] CodecResult decode(std::span<const std::uint8_t> payload,
                                      std::span<std::int16_t> pcm) override;
     [[nodiscard]] CodecResult conceal(std::span<std::int16_t> pcm) override;
+    [[nodiscard]] std::optional<std::uint32_t>
+    payloadMs(std::span<const std::uint8_t> payload) const override;
 
 private:
     Law m_law;

@@ -54,4 +54,9 @@ CodecResult G722Codec::conceal(std::span<std::int16_t> pcm)
     return m_concealer.fill(pcm, frameSamples());
 }
 
+std::optional<std::uint32_t> G722Codec::payloadMs(std::span<const std::uint8_t> payload) const
+{
+    return static_cast<std::uint32_t>(payload.size() / 8); // 16 samples, 8 bytes per ms
+}
+
 } // namespace iax2

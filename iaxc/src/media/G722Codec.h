@@ -21,6 +21,8 @@ public:
     [[nodiscard]] CodecResult decode(std::span<const std::uint8_t> payload,
                                      std::span<std::int16_t> pcm) override;
     [[nodiscard]] CodecResult conceal(std::span<std::int16_t> pcm) override;
+    [[nodiscard]] std::optional<std::uint32_t>
+    payloadMs(std::span<const std::uint8_t> payload) const override;
 
 private:
     struct FreeEncoder

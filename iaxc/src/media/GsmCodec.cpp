@@ -59,4 +59,9 @@ CodecResult GsmCodec::conceal(std::span<std::int16_t> pcm)
     return m_concealer.fill(pcm, frameSamples());
 }
 
+std::optional<std::uint32_t> GsmCodec::payloadMs(std::span<const std::uint8_t> payload) const
+{
+    return static_cast<std::uint32_t>(payload.size() / kFrameBytes * kFrameMs);
+}
+
 } // namespace iax2

@@ -37,15 +37,14 @@ void JitterBuffer::put(std::span<const std::uint8_t> payload, std::uint32_t time
     jitter_buffer_put(m_state.get(), &packet);
 }
 
-std::optional<JitterBuffer::Packet> JitterBuffer::get()
+std::optional<JitterBuffer::Packet> JitterBuffer::get(std::uint32_t wantedMs)
 {
     JitterBufferPacket packet{};
     packet.data = reinterpret_cast<char*>(m_out.data());
     packet.len = static_cast<spx_uint32_t>(m_out.size());
     spx_int32_t offset = 0;
     const int status =
-        jitter_buffer_get(m_state.get(), &packet, static_cast<spx_int32_t>(m_tickMs), &offset);
-    jitter_buffer_tick(m_state.get());
+        jitter_buffer_get(m_state.get(), &packet, static_cast<spx_int32_t>(wantedMs), &offset);
     if (status != JITTER_BUFFER_OK) {
         return std::nullopt;
     }
@@ -53,7 +52,7 @@ std::optional<JitterBuffer::Packet> JitterBuffer::get()
     return Packet{std::span(m_out).first(packet.len), packet.timestamp};
 }
 
-void JitterBuffer::skipTick(std::uint32_t bufferedMs)
+void JitterBuffer::tick(std::uint32_t bufferedMs)
 {
     jitter_buffer_remaining_span(m_state.get(), bufferedMs);
     jitter_buffer_tick(m_state.get());

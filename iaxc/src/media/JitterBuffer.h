@@ -29,10 +29,11 @@ public:
 
     void put(std::span<const std::uint8_t> payload, std::uint32_t timestampMs,
              std::uint32_t durationMs);
-    // Once per tick: the packet due now, or nothing when it is missing.
-    [[nodiscard]] std::optional<Packet> get();
-    // Once per tick while the caller still plays audio it got earlier.
-    void skipTick(std::uint32_t bufferedMs);
+    // The next packet due, or nothing when it is missing. May be called more than
+    // once per tick when packets are shorter than a tick.
+    [[nodiscard]] std::optional<Packet> get(std::uint32_t wantedMs);
+    // Once per tick, after any get(): bufferedMs is the audio the caller still holds.
+    void tick(std::uint32_t bufferedMs);
 
     static constexpr std::size_t kMaxPayloadBytes = 1500;
 

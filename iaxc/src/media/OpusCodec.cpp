@@ -85,4 +85,14 @@ CodecResult OpusCodec::conceal(std::span<std::int16_t> pcm)
                        : CodecResult::done(static_cast<std::size_t>(samples));
 }
 
+std::optional<std::uint32_t> OpusCodec::payloadMs(std::span<const std::uint8_t> payload) const
+{
+    const int samples = opus_packet_get_nb_samples(
+        payload.data(), static_cast<opus_int32>(payload.size()), sampleRate());
+    if (samples <= 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(samples * 1000 / sampleRate());
+}
+
 } // namespace iax2

@@ -18,6 +18,7 @@ public:
     [[nodiscard]] bool push(std::span<const std::int16_t> samples);
     // False (and nothing taken) when fewer than out.size() samples are held.
     [[nodiscard]] bool pop(std::span<std::int16_t> out);
+    void clear() { m_start = m_end = 0; }
 
 private:
     std::vector<std::int16_t> m_samples;

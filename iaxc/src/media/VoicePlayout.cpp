@@ -11,54 +11,56 @@ constexpr std::size_t kMaxPayloadMs = 120; // the longest packet Opus can send
 
 VoicePlayout::VoicePlayout(Codec& codec)
     : m_codec(codec), m_buffer(Codec::kFrameMs),
-      m_pending(static_cast<std::size_t>(codec.sampleRate()) * kMaxPayloadMs / 1000)
+      m_decoded(static_cast<std::size_t>(codec.sampleRate()) * kMaxPayloadMs / 1000),
+      m_pending(m_decoded.size() + codec.frameSamples())
 {
 }
 
 void VoicePlayout::receive(std::span<const std::uint8_t> payload, std::uint32_t timestampMs,
-                           std::uint32_t durationMs)
+                           std::optional<std::uint32_t> durationMs)
 {
-    m_buffer.put(payload, timestampMs, durationMs);
+    const std::uint32_t duration =
+        durationMs.value_or(m_codec.payloadMs(payload).value_or(Codec::kFrameMs));
+    m_buffer.put(payload, timestampMs, std::max<std::uint32_t>(duration, 1));
+}
+
+std::uint32_t VoicePlayout::pendingMs() const
+{
+    return static_cast<std::uint32_t>(m_pending.size() * 1000 /
+                                      static_cast<std::size_t>(m_codec.sampleRate()));
 }
 
 PlayoutSource VoicePlayout::pull(std::span<std::int16_t> frame)
 {
-    if (takePending(frame)) {
-        // Still inside a multi-frame payload: no packet is due, but time moves on.
-        m_buffer.skipTick(
-            static_cast<std::uint32_t>((m_pendingEnd - m_pendingStart) * 1000 /
-                                       static_cast<std::size_t>(m_codec.sampleRate())));
-        return PlayoutSource::Decoded;
-    }
-    const auto packet = m_buffer.get();
-    if (!packet) {
-        return fillMissing(frame);
-    }
-    const CodecResult decoded = m_codec.decode(packet->payload, m_pending);
-    m_pendingStart = 0;
-    m_pendingEnd = decoded.ok() ? decoded.count : 0;
-    if (!takePending(frame)) {
-        return fillMissing(frame); // garbage from the network counts as a lost frame
-    }
-    m_started = true;
-    m_playedTimestamp = packet->timestampMs;
-    return PlayoutSource::Decoded;
+    const PlayoutSource source =
+        refill(frame.size()) && m_pending.pop(frame) ? PlayoutSource::Decoded : fillMissing(frame);
+    m_buffer.tick(pendingMs());
+    return source;
 }
 
-bool VoicePlayout::takePending(std::span<std::int16_t> frame)
+bool VoicePlayout::refill(std::size_t samples)
 {
-    if (m_pendingEnd - m_pendingStart < frame.size()) {
-        m_pendingStart = m_pendingEnd = 0; // a partial frame cannot be played on its own
-        return false;
+    while (m_pending.size() < samples) {
+        const auto wantedMs = static_cast<std::uint32_t>(
+            (samples - m_pending.size()) * 1000 / static_cast<std::size_t>(m_codec.sampleRate()));
+        const auto packet = m_buffer.get(std::max<std::uint32_t>(wantedMs, 1));
+        if (!packet) {
+            return false;
+        }
+        const CodecResult decoded = m_codec.decode(packet->payload, m_decoded);
+        // Garbage from the network counts as a lost frame.
+        if (!decoded.ok() || !m_pending.push(std::span(m_decoded).first(decoded.count))) {
+            return false;
+        }
+        m_started = true;
+        m_playedTimestamp = packet->timestampMs;
     }
-    const auto from = m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingStart);
-    std::copy(from, from + static_cast<std::ptrdiff_t>(frame.size()), frame.begin());
-    m_pendingStart += frame.size();
     return true;
 }
 
 PlayoutSource VoicePlayout::fillMissing(std::span<std::int16_t> frame)
 {
+    m_pending.clear(); // a piece of a frame next to a gap would only click
     if (m_started && m_codec.conceal(frame).ok()) {
         return PlayoutSource::Concealed;
     }

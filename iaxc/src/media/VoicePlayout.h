@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "JitterBuffer.h"
+#include "SampleFifo.h"
 
 #include <cstdint>
 #include <span>
@@ -23,23 +24,25 @@ class VoicePlayout
 public:
     explicit VoicePlayout(Codec& codec);
 
+    // Without a duration, the codec's reading of the payload (or one frame) is used.
     void receive(std::span<const std::uint8_t> payload, std::uint32_t timestampMs,
-                 std::uint32_t durationMs = Codec::kFrameMs);
+                 std::optional<std::uint32_t> durationMs = std::nullopt);
     // frame must hold codec.frameSamples() samples.
     [[nodiscard]] PlayoutSource pull(std::span<std::int16_t> frame);
     // Timestamp of the payload the last decoded frame came from.
     [[nodiscard]] std::uint32_t playedTimestamp() const { return m_playedTimestamp; }
 
 private:
-    [[nodiscard]] bool takePending(std::span<std::int16_t> frame);
+    // Decodes packets until `samples` samples are waiting; false when one is missing.
+    [[nodiscard]] bool refill(std::size_t samples);
+    [[nodiscard]] std::uint32_t pendingMs() const;
     [[nodiscard]] PlayoutSource fillMissing(std::span<std::int16_t> frame);
 
     Codec& m_codec;
     JitterBuffer m_buffer;
-    // Payloads may carry several frames; the extra ones wait here.
-    std::vector<std::int16_t> m_pending;
-    std::size_t m_pendingStart = 0;
-    std::size_t m_pendingEnd = 0;
+    std::vector<std::int16_t> m_decoded;
+    // Payloads need not hold whole frames; what is left over waits here.
+    SampleFifo m_pending;
     std::uint32_t m_playedTimestamp = 0;
     bool m_started = false;
 };

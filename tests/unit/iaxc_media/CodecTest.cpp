@@ -185,3 +185,24 @@ TEST(G711, KnownCodesAndEveryCodeSurvivesARoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Codec, PayloadDurationWhereTheFormatTellsIt)
+{
+    const std::vector<std::uint8_t> bytes(240);
+    EXPECT_EQ(G711Codec(G711Codec::Law::Ulaw).payloadMs(bytes), 30u);
+    EXPECT_EQ(G722Codec().payloadMs(std::span(bytes).first(160)), 20u);
+    EXPECT_EQ(GsmCodec().payloadMs(std::span(bytes).first(66)), 40u);
+    EXPECT_EQ(SpeexCodec().payloadMs(bytes), std::nullopt) << "speex frames vary in size";
+
+    OpusCodec opus;
+    const auto tone = signals::tone(440, opus.sampleRate(), 0.02);
+    std::vector<std::uint8_t> packet(opus.maxPayloadBytes());
+    const CodecResult encoded = opus.encode(tone, packet);
+    ASSERT_TRUE(encoded.ok());
+    EXPECT_EQ(opus.payloadMs(std::span(packet).first(encoded.count)), 20u);
+    EXPECT_EQ(opus.payloadMs({}), std::nullopt);
+}
+
+} // namespace

@@ -24,6 +24,7 @@ struct Scenario
     int lossPercent;
     int jitterMs; // each packet is delayed by an extra uniform ±jitterMs
     int duplicatePercent;
+    std::uint32_t packetMs; // audio per packet
     double maxConcealedShare;
     double maxMeanAddedDelayMs; // over the fixed network delay
 };
@@ -40,7 +41,7 @@ struct Outcome
     int concealed = 0;
     int longestQuietRun = 0; // frames in a row with next to no sound
     double meanAddedDelayMs = 0;
-    bool timestampsIncrease = true;
+    bool inOrderOnce = true; // no packet played twice, none after a later one
 };
 
 std::vector<Arrival> network(const Scenario& s, int frames)
@@ -50,7 +51,7 @@ std::vector<Arrival> network(const Scenario& s, int frames)
     std::uniform_int_distribution<int> jitter(-s.jitterMs, s.jitterMs);
     std::vector<Arrival> arrivals;
     for (int i = 0; i < frames; ++i) {
-        const auto ts = static_cast<std::uint32_t>(i) * kFrameMs;
+        const auto ts = static_cast<std::uint32_t>(i) * s.packetMs;
         if (percent(random) < s.lossPercent) {
             continue;
         }
@@ -67,24 +68,32 @@ std::vector<Arrival> network(const Scenario& s, int frames)
 }
 
 // Sends a steady 1 kHz tone through the network and plays it out every 20 ms.
-Outcome play(const Scenario& s, int frames)
+Outcome play(const Scenario& s, int seconds)
 {
     G711Codec sender(G711Codec::Law::Ulaw);
     G711Codec receiver(G711Codec::Law::Ulaw);
     VoicePlayout playout(receiver);
+    // A whole number of 1 ms periods, so packets join up without a phase jump.
     const auto tone = signals::tone(1000, 8000, 0.02);
-    std::vector<std::uint8_t> payload(160);
-    EXPECT_TRUE(sender.encode(tone, payload).ok());
+    std::vector<std::uint8_t> frame(160);
+    EXPECT_TRUE(sender.encode(tone, frame).ok());
+    std::vector<std::uint8_t> payload;
+    while (payload.size() < s.packetMs * 8) {
+        payload.insert(payload.end(), frame.begin(), frame.end());
+    }
+    payload.resize(s.packetMs * 8);
     const double toneRms = signals::rms(tone);
 
-    const auto arrivals = network(s, frames);
+    const auto arrivals = network(s, seconds * 1000 / static_cast<int>(s.packetMs));
     std::vector<std::int16_t> out(160);
     Outcome outcome;
     std::size_t next = 0;
     int quietRun = 0;
     double delaySum = 0;
     std::uint32_t lastTs = 0;
-    const std::uint32_t endMs = static_cast<std::uint32_t>(frames) * kFrameMs + 200;
+    std::uint32_t framesFromPacket = 0;
+    const std::uint32_t framesPerPacket = (s.packetMs + kFrameMs - 1) / kFrameMs;
+    const auto endMs = static_cast<std::uint32_t>(seconds) * 1000 + 200;
     const std::uint32_t warmUpMs = 2000;
     for (std::uint32_t now = 0; now < endMs; now += kFrameMs) {
         for (; next < arrivals.size() && arrivals[next].atMs <= now; ++next) {
@@ -96,8 +105,10 @@ Outcome play(const Scenario& s, int frames)
         }
         if (source == PlayoutSource::Decoded) {
             ++outcome.decoded;
-            outcome.timestampsIncrease &=
-                outcome.decoded == 1 || playout.playedTimestamp() > lastTs;
+            const bool samePacket = outcome.decoded > 1 && playout.playedTimestamp() == lastTs;
+            framesFromPacket = samePacket ? framesFromPacket + 1 : 1;
+            outcome.inOrderOnce &= outcome.decoded == 1 || playout.playedTimestamp() >= lastTs;
+            outcome.inOrderOnce &= framesFromPacket <= framesPerPacket;
             lastTs = playout.playedTimestamp();
             delaySum += now - lastTs - kNetworkDelayMs;
         } else {
@@ -117,25 +128,30 @@ class PlayoutScenario : public ::testing::TestWithParam<Scenario>
 TEST_P(PlayoutScenario, StaysContinuousWithBoundedDelay)
 {
     const Scenario& s = GetParam();
-    const Outcome o = play(s, 3000); // one minute of speech
+    const Outcome o = play(s, 60);
     const double concealedShare = static_cast<double>(o.concealed) / (o.decoded + o.concealed);
     RecordProperty("added_delay_ms", std::to_string(o.meanAddedDelayMs));
     EXPECT_LE(o.longestQuietRun, 1) << s.name;
     EXPECT_LE(concealedShare, s.maxConcealedShare) << s.name;
     EXPECT_LE(o.meanAddedDelayMs, s.maxMeanAddedDelayMs) << s.name;
-    EXPECT_TRUE(o.timestampsIncrease) << s.name << ": a frame played twice or out of order";
+    EXPECT_TRUE(o.inOrderOnce) << s.name << ": a packet played twice or out of order";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Network, PlayoutScenario,
-    ::testing::Values(
-        // name, seed, loss %, jitter ±ms, duplicate %, max concealed, max mean added delay
-        // (measured: added delay 0 / 40 / 40 / 40 / 0 ms; concealed 0 / 5.7 / 5.1 / 0 / 10.4 %)
-        Scenario{"clean", 1, 0, 0, 0, 0.0, 10}, Scenario{"loss5_jitter30", 2, 5, 30, 0, 0.07, 50},
-        Scenario{"loss5_jitter30_other_seed", 3, 5, 30, 0, 0.07, 50},
-        Scenario{"jitter30_duplicates", 4, 0, 30, 20, 0.01, 50},
-        Scenario{"loss10", 5, 10, 0, 0, 0.12, 10}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Network, PlayoutScenario,
+                         ::testing::Values(
+                             // name, seed, loss %, jitter ±ms, duplicate %, packet ms,
+                             // max concealed share, max mean added delay
+                             // (measured added delay: 0 / 40 / 40 / 40 / 0 / 30 / 38 / 50 ms;
+                             //  concealed: 0 / 5.7 / 5.1 / 0 / 10.4 / 0 / 6.3 / 0 %)
+                             Scenario{"clean", 1, 0, 0, 0, 20, 0.0, 10},
+                             Scenario{"loss5_jitter30", 2, 5, 30, 0, 20, 0.07, 50},
+                             Scenario{"loss5_jitter30_other_seed", 3, 5, 30, 0, 20, 0.07, 50},
+                             Scenario{"jitter30_duplicates", 4, 0, 30, 20, 20, 0.01, 50},
+                             Scenario{"loss10", 5, 10, 0, 0, 20, 0.12, 10},
+                             Scenario{"packets10ms_jitter30", 6, 0, 30, 0, 10, 0.01, 50},
+                             Scenario{"packets30ms_loss5_jitter30", 7, 5, 30, 0, 30, 0.09, 60},
+                             Scenario{"packets40ms_jitter30", 8, 0, 30, 0, 40, 0.01, 70}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(VoicePlayout, SilentUntilTheFirstFrameArrives)
 {
