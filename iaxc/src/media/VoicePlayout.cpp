@@ -19,8 +19,10 @@ VoicePlayout::VoicePlayout(Codec& codec)
 void VoicePlayout::receive(std::span<const std::uint8_t> payload, std::uint32_t timestampMs,
                            std::optional<std::uint32_t> durationMs)
 {
+    // A payload too short to hold any audio still takes a frame's slot in the buffer.
+    const std::uint32_t fromPayload = m_codec.payloadMs(payload).value_or(0);
     const std::uint32_t duration =
-        durationMs.value_or(m_codec.payloadMs(payload).value_or(Codec::kFrameMs));
+        durationMs.value_or(fromPayload > 0 ? fromPayload : Codec::kFrameMs);
     m_buffer.put(payload, timestampMs, std::max<std::uint32_t>(duration, 1));
 }
 
