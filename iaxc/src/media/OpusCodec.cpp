@@ -87,6 +87,9 @@ CodecResult OpusCodec::conceal(std::span<std::int16_t> pcm)
 
 std::optional<std::uint32_t> OpusCodec::payloadMs(std::span<const std::uint8_t> payload) const
 {
+    if (payload.empty()) {
+        return std::nullopt;
+    }
     const int samples = opus_packet_get_nb_samples(
         payload.data(), static_cast<opus_int32>(payload.size()), sampleRate());
     if (samples <= 0) {
