@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+struct JitterBuffer_;
+
+namespace iax2 {
+
+// Adaptive playout buffer for voice payloads keyed by their call timestamp (ms).
+// It grows its delay when packets arrive late and shrinks it again when the
+// network calms down; late and duplicate packets are dropped. Engine thread only.
+class JitterBuffer
+{
+public:
+    struct Packet
+    {
+        std::span<const std::uint8_t> payload; // valid until the next get()
+        std::uint32_t timestampMs = 0;
+    };
+
+    explicit JitterBuffer(std::uint32_t tickMs = 20);
+    ~JitterBuffer();
+    JitterBuffer(const JitterBuffer&) = delete;
+    JitterBuffer& operator=(const JitterBuffer&) = delete;
+
+    void put(std::span<const std::uint8_t> payload, std::uint32_t timestampMs,
+             std::uint32_t durationMs);
+    // The next packet due, or nothing when it is missing. May be called more than
+    // once per tick when packets are shorter than a tick.
+    [[nodiscard]] std::optional<Packet> get(std::uint32_t wantedMs);
+    // Once per tick, after any get(): bufferedMs is the audio the caller still holds.
+    void tick(std::uint32_t bufferedMs);
+
+    static constexpr std::size_t kMaxPayloadBytes = 1500;
+
+private:
+    struct Destroy
+    {
+        void operator()(JitterBuffer_* state) const;
+    };
+    std::unique_ptr<JitterBuffer_, Destroy> m_state;
+    std::uint32_t m_tickMs;
+    std::optional<std::uint32_t> m_lastPlayed;
+    std::vector<std::uint8_t> m_out;
+};
+
+} // namespace iax2
