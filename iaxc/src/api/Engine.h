@@ -43,7 +43,9 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    void setEventCallback(iaxc_event_callback_t callback) { m_callback = callback; }
+    using EventSink = std::function<void(const iaxc_event&)>;
+    // Set before start(); runs on the processing thread.
+    void setEventSink(EventSink sink) { m_sink = std::move(sink); }
 
     // Binds the socket (if not yet bound) and starts the loop; false when binding fails.
     [[nodiscard]] bool start();
@@ -113,7 +115,7 @@ private:
     std::vector<std::unique_ptr<Call>> m_lines;  // by line; loop thread
     std::vector<std::unique_ptr<Call>> m_ending; // freed lines still delivering a HANGUP
 
-    std::atomic<iaxc_event_callback_t> m_callback{nullptr};
+    EventSink m_sink;
     std::atomic<int> m_nextRegistration{1};
     std::atomic<int> m_selected{-1};
     std::atomic<std::uint16_t> m_boundPort{0};

@@ -35,8 +35,8 @@ int replyCode(RegistrationReply reply)
 
 void Engine::emit(const iaxc_event& event)
 {
-    if (const iaxc_event_callback_t callback = m_callback.load()) {
-        callback(event);
+    if (m_sink) {
+        m_sink(event);
     }
 }
 

@@ -19,6 +19,7 @@ struct Library
     std::atomic<float> inputLevel{1.0F};
     std::atomic<float> outputLevel{1.0F};
     std::atomic<int> audioOutput{0};
+    std::atomic<iaxc_event_callback_t> callback{nullptr};
 };
 
 Library& library()
@@ -67,6 +68,11 @@ int iaxc_initialize(int lines)
         [lines] {
             library().options.lines = lines;
             library().engine = std::make_unique<iax2::Engine>(library().options);
+            library().engine->setEventSink([](const iaxc_event& event) {
+                if (const iaxc_event_callback_t callback = library().callback.load()) {
+                    callback(event);
+                }
+            });
             return 0;
         },
         -1);
@@ -74,9 +80,7 @@ int iaxc_initialize(int lines)
 
 void iaxc_set_event_callback(iaxc_event_callback_t callback)
 {
-    if (engine() != nullptr) {
-        engine()->setEventCallback(callback);
-    }
+    library().callback = callback;
 }
 
 int iaxc_start_processing_thread(void)

@@ -148,10 +148,10 @@ void Registration::onAccepted(const InboundFrame& frame)
     const auto refresh = ies ? ies->u16(IeId::Refresh) : Result<std::uint16_t>{Error::IeMissing};
     const std::chrono::seconds granted =
         refresh && *refresh > 0 ? std::chrono::seconds{*refresh} : kDefaultRefresh;
-    finish(RegistrationReply::Accepted);
-    if (m_phase == Phase::Registered) {
-        m_due = now() + renewAfter(granted);
+    if (m_phase == Phase::Requesting) {
+        m_due = now() + renewAfter(granted); // before the report, which arms the engine's timer
     }
+    finish(RegistrationReply::Accepted);
 }
 
 void Registration::onTimeout(Dialog& dialog)

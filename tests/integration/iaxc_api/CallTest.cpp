@@ -1,0 +1,7 @@
+#include "ClientFixture.h"
+
+namespace iax2::testing {
+namespace {
+
+} // namespace
+} // namespace iax2::testing
