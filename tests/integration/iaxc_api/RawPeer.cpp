@@ -64,3 +64,63 @@ FullHeader iaxHeader(IaxCommand command, std::uint16_t source, std::uint16_t des
 }
 
 } // namespace iax2::testing
+
+namespace iax2::testing {
+
+void RawDialog::send(FrameType type, std::uint64_t subclass, std::span<const std::uint8_t> payload)
+{
+    FullHeader header = iaxHeader(IaxCommand::Ack, m_localCall, m_clientCall, m_out++, m_in);
+    header.type = type;
+    header.subclass = subclass;
+    header.timestamp = m_clock += 10;
+    m_raw.send(header, payload, m_client);
+}
+
+void RawDialog::sendStateless(IaxCommand command, std::span<const std::uint8_t> payload)
+{
+    FullHeader header = iaxHeader(command, 1, m_clientCall, 0, 1);
+    m_raw.send(header, payload, m_client);
+}
+
+std::optional<ReceivedFrame> RawDialog::expect(FrameType type, std::uint64_t subclass,
+                                               Millis timeout, bool acknowledge)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto left =
+            std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
+        auto frame = m_raw.receive(std::max(left, Millis{1}));
+        if (!frame) {
+            continue;
+        }
+        m_clientCall = frame->header.sourceCall;
+        const bool ack = frame->header.type == FrameType::Iax &&
+                         frame->header.subclass == static_cast<std::uint64_t>(IaxCommand::Ack);
+        if (ack) {
+            continue;
+        }
+        const bool fresh = frame->header.oseqno == m_in;
+        if (!acknowledge) {
+            return frame->header.type == type && frame->header.subclass == subclass
+                       ? std::move(frame)
+                       : std::nullopt;
+        }
+        acknowledgeFrame(*frame);
+        if (fresh && frame->header.type == type && frame->header.subclass == subclass) {
+            return frame;
+        }
+    }
+    return std::nullopt;
+}
+
+void RawDialog::acknowledgeFrame(const ReceivedFrame& frame)
+{
+    if (frame.header.oseqno == m_in) {
+        ++m_in;
+    }
+    FullHeader header = iaxHeader(IaxCommand::Ack, m_localCall, m_clientCall, m_out, m_in);
+    header.timestamp = frame.header.timestamp;
+    m_raw.send(header, {}, m_client);
+}
+
+} // namespace iax2::testing

@@ -39,3 +39,40 @@ private:
                                    std::uint8_t iseqno);
 
 } // namespace iax2::testing
+
+namespace iax2::testing {
+
+// One dialog played by hand on a RawPeer: keeps sequence numbers, acknowledges what the client
+// sends, and skips the client's ACKs and resends while waiting for a frame.
+class RawDialog
+{
+public:
+    RawDialog(RawPeer& raw, PeerAddress client) : m_raw(raw), m_client(client) {}
+
+    void send(FrameType type, std::uint64_t subclass, std::span<const std::uint8_t> payload = {});
+    // A reply from call number 1 that opens nothing, as servers send a call token.
+    void sendStateless(IaxCommand command, std::span<const std::uint8_t> payload);
+    // acknowledge=false leaves the frame unanswered, as a server does before the call token.
+    [[nodiscard]] std::optional<ReceivedFrame> expect(FrameType type, std::uint64_t subclass,
+                                                      Millis timeout, bool acknowledge = true);
+    [[nodiscard]] std::optional<ReceivedFrame> expectIax(IaxCommand command, Millis timeout,
+                                                         bool acknowledge = true)
+    {
+        return expect(FrameType::Iax, static_cast<std::uint8_t>(command), timeout, acknowledge);
+    }
+    // Forgets the client's sequence numbers, as it starts over after a call token.
+    void restart() { m_in = 0; }
+
+private:
+    void acknowledgeFrame(const ReceivedFrame& frame);
+
+    RawPeer& m_raw;
+    PeerAddress m_client;
+    std::uint16_t m_localCall = 2;
+    std::uint16_t m_clientCall = 0;
+    std::uint8_t m_out = 0;
+    std::uint8_t m_in = 0;
+    std::uint32_t m_clock = 10;
+};
+
+} // namespace iax2::testing
