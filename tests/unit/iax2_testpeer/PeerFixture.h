@@ -1,0 +1,65 @@
+#pragma once
+// A PBX started in-process on loopback with one account, and a wire client to talk to it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "WireClient.h"
+#include "session/Md5Auth.h"
+#include "testpeer/TestPeer.h"
+
+namespace iax2::testpeer {
+
+inline constexpr Millis kWait{3000};
+
+class PeerFixture : public ::testing::Test
+{
+protected:
+    PeerFixture()
+    {
+        config.accounts = {{"100", "secret"}};
+        config.minRefresh = std::chrono::seconds{1};
+    }
+
+    void startPeer()
+    {
+        auto started = TestPeer::start(config);
+        ASSERT_TRUE(started) << started.error();
+        peer = std::move(started.value());
+    }
+
+    [[nodiscard]] const EventLog& events() const { return peer->events(); }
+
+    // REGREQ or REGREL through the token and the MD5 challenge; the PBX's final answer.
+    std::optional<WireFrame> registerAs(WireClient& as, IaxCommand command, const std::string& user,
+                                        const std::string& secret,
+                                        std::optional<std::uint16_t> refresh = std::nullopt)
+    {
+        Dialog& dialog = as.open(peer->port());
+        const auto addRequest = [&](IeWriter& ies) {
+            ies.addString(IeId::Username, user);
+            if (refresh) {
+                ies.addU16(IeId::Refresh, *refresh);
+            }
+        };
+        const auto challenge = as.requestWithToken(dialog, command, addRequest);
+        if (!challenge || !challenge->is(IaxCommand::RegAuth)) {
+            return challenge;
+        }
+        const std::string answer = md5Response(challenge->text(IeId::Challenge), secret);
+        as.send(dialog, command, [&](IeWriter& ies) {
+            addRequest(ies);
+            ies.addString(IeId::Md5Result, answer);
+        });
+        return as.next([](const WireFrame& frame) {
+            return frame.is(IaxCommand::RegAck) || frame.is(IaxCommand::RegRej);
+        });
+    }
+
+    PeerConfig config;
+    std::unique_ptr<TestPeer> peer;
+    WireClient client;
+};
+
+} // namespace iax2::testpeer
