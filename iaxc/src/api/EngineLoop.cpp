@@ -134,7 +134,12 @@ DialogListener* Engine::onUnsolicited(const PeerAddress& from, const FullFrameVi
     }
     const int line = reserveLine();
     if (line < 0) {
-        return nullptr; // every line busy: the caller's retries run out
+        auto busy = std::make_unique<Call>(*m_transport, m_clock, observer(), line, m_media,
+                                           m_options.call);
+        busy->refuseIncoming(CauseCode::UserBusy);
+        m_ending.push_back(std::move(busy));
+        rearm();
+        return &m_ending.back()->incomingListener();
     }
     auto& slot = m_lines[static_cast<std::size_t>(line)];
     slot = std::make_unique<Call>(*m_transport, m_clock, observer(), line, m_media, m_options.call);

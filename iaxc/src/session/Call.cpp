@@ -216,10 +216,12 @@ void Call::onIncomingNew(Dialog& dialog, const InboundFrame& frame)
     const auto format = ies ? ies->format() : Result<std::uint64_t>{Error::IeMissing};
     const auto capability = ies ? ies->capability() : Result<std::uint64_t>{Error::IeMissing};
     const auto chosen = m_media.choose(format.value(), capability.value() | format.value());
-    if (!chosen) {
+    if (!chosen && !m_refusal) {
+        m_refusal = CauseCode::BearerCapabilityNotAvailable;
+    }
+    if (m_refusal) {
         // Never shown as ringing: the line stays free while the REJECT is delivered.
-        [[maybe_unused]] const bool sent =
-            sendEnd(dialog, IaxCommand::Reject, CauseCode::BearerCapabilityNotAvailable);
+        [[maybe_unused]] const bool sent = sendEnd(dialog, IaxCommand::Reject, *m_refusal);
         return;
     }
     m_format = *chosen;

@@ -65,6 +65,8 @@ public:
     [[nodiscard]] DialogListener& incomingListener() { return *this; }
 
     void dial(const CallTarget& target);
+    // Turns the incoming call away with this cause before it is ever shown (every line busy).
+    void refuseIncoming(CauseCode cause) { m_refusal = cause; }
     void answer();
     // Hangs up an established call or rejects one still being set up.
     void hangUp(CauseCode cause = CauseCode::NormalClearing);
@@ -114,6 +116,7 @@ private:
     std::uint64_t m_format = 0;
     std::uint64_t m_voiceFrames = 0;
     std::optional<Millis> m_nextPing;
+    std::optional<CauseCode> m_refusal;
 };
 
 } // namespace iax2
