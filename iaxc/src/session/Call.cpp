@@ -167,8 +167,7 @@ void Call::onIax(Dialog& dialog, const InboundFrame& frame)
 {
     switch (static_cast<IaxCommand>(frame.subclass)) {
     case IaxCommand::CallToken:
-        if (m_outgoing && m_token.take(frame)) {
-            m_transport.restartDialog(dialog);
+        if (m_outgoing && m_token.restartWith(m_transport, dialog, frame)) {
             sendNew();
         } else {
             hangUp(CauseCode::FacilityRejected);

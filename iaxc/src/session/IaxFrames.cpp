@@ -41,7 +41,7 @@ bool sendEnd(Dialog& dialog, IaxCommand command, CauseCode cause)
     return sendIax(dialog, command, ies);
 }
 
-bool CallToken::take(const InboundFrame& frame)
+bool CallToken::restartWith(Transport& transport, Dialog& dialog, const InboundFrame& frame)
 {
     const auto ies = IeList::parse(frame.payload);
     if (!ies || ++m_rounds > kMaxRounds) {
@@ -52,6 +52,7 @@ bool CallToken::take(const InboundFrame& frame)
         return false;
     }
     m_token.assign(token->begin(), token->end());
+    transport.restartDialog(dialog);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "transport/DatagramSender.h"
 #include "transport/Dialog.h"
 #include "transport/DialogListener.h"
+#include "transport/Transport.h"
 
 namespace iax2 {
 
@@ -41,8 +42,9 @@ using IeBuffer = std::array<std::uint8_t, kMaxDatagram - kFullHeaderSize>;
 class CallToken
 {
 public:
-    // Takes the token from a CALLTOKEN frame; false when it has none or we asked too often.
-    [[nodiscard]] bool take(const InboundFrame& frame);
+    // Takes the token from a CALLTOKEN frame and starts the dialog over, ready for the request
+    // to be sent again; false when the frame has none or the server asked too often.
+    [[nodiscard]] bool restartWith(Transport& transport, Dialog& dialog, const InboundFrame& frame);
     void addTo(IeWriter& ies) const;
 
 private:

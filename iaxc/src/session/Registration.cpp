@@ -103,8 +103,7 @@ void Registration::onFrame(Dialog& dialog, const InboundFrame& frame)
     }
     switch (static_cast<IaxCommand>(frame.subclass)) {
     case IaxCommand::CallToken:
-        if (m_token.take(frame)) {
-            m_transport.restartDialog(dialog);
+        if (m_token.restartWith(m_transport, dialog, frame)) {
             sendRequest(std::nullopt);
         } else {
             finish(RegistrationReply::Rejected);

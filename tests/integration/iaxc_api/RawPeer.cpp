@@ -5,20 +5,12 @@
 #include <poll.h>
 
 namespace iax2::testing {
-namespace {
 
-UdpEndpoint openLoopback()
+// value() throws when the socket cannot be opened, which fails the test that needed it.
+RawPeer::RawPeer()
+    : m_endpoint(std::move(UdpEndpoint::open(LocalBind{IpFamily::V4, 0, "127.0.0.1"}).value()))
 {
-    auto endpoint = UdpEndpoint::open(LocalBind{IpFamily::V4, 0, "127.0.0.1"});
-    if (!endpoint) {
-        throw std::runtime_error("cannot open a loopback socket");
-    }
-    return std::move(endpoint.value());
 }
-
-} // namespace
-
-RawPeer::RawPeer() : m_endpoint(openLoopback()) {}
 
 void RawPeer::send(const FullHeader& header, std::span<const std::uint8_t> payload,
                    const PeerAddress& to)
