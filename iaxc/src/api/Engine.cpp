@@ -143,22 +143,24 @@ void Engine::setPreferredPort(std::uint16_t port)
 {
     m_preferredPort = port;
     if (running()) {
-        post([this, port] { rebind(port); });
-    } else {
+        post([this, port] {
+            if (idle() && (port == 0 || port != m_boundPort.load())) {
+                [[maybe_unused]] const bool bound = bind();
+            }
+        });
+    } else if (idle()) {
+        // Stopped: the next start binds the new port.
         m_transport.reset();
         m_endpoint.reset();
         m_boundPort = 0;
     }
 }
 
-void Engine::rebind(std::uint16_t port)
+bool Engine::idle() const
 {
-    const bool idle = m_registrations.empty() && m_releasing.empty() && m_ending.empty() &&
-                      std::all_of(m_lines.begin(), m_lines.end(), [](const auto& c) { return !c; });
-    if (!idle || (port != 0 && port == m_boundPort.load())) {
-        return; // keeps the socket calls and registrations depend on
-    }
-    [[maybe_unused]] const bool bound = bind();
+    // Sessions hold the transport: while any exists the socket stays as it is.
+    return m_registrations.empty() && m_releasing.empty() && m_ending.empty() &&
+           std::all_of(m_lines.begin(), m_lines.end(), [](const auto& call) { return !call; });
 }
 
 void Engine::setAcceptFromAny(bool allow)

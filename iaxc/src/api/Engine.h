@@ -59,6 +59,7 @@ public:
     // The bound port, or 0 before the socket is bound.
     [[nodiscard]] std::uint16_t localPort() const { return m_boundPort.load(); }
 
+    // Rebinds at once when no registration or call holds the socket; otherwise the socket stays.
     void setPreferredPort(std::uint16_t port);
     void setAcceptFromAny(bool allow);
 
@@ -80,7 +81,7 @@ public:
 private:
     void run();
     [[nodiscard]] bool bind();
-    void rebind(std::uint16_t port);
+    [[nodiscard]] bool idle() const;
     void post(std::function<void()> command);
     [[nodiscard]] bool validLine(int line) const;
     [[nodiscard]] int reserveLine();
