@@ -6,12 +6,20 @@
 #include <memory>
 
 #include "WireClient.h"
+#include "media/CodecRegistry.h"
 #include "session/Md5Auth.h"
 #include "testpeer/TestPeer.h"
 
 namespace iax2::testpeer {
 
 inline constexpr Millis kWait{3000};
+
+// The FORMAT and CAPABILITY a test caller puts in its NEW.
+struct Offer
+{
+    std::uint64_t format = maskOf(MediaFormat::Ulaw);
+    std::uint64_t capability = maskOf(MediaFormat::Ulaw);
+};
 
 class PeerFixture : public ::testing::Test
 {
@@ -52,9 +60,37 @@ protected:
             addRequest(ies);
             ies.addString(IeId::Md5Result, answer);
         });
-        return as.next([](const WireFrame& frame) {
+        return as.next(dialog, [](const WireFrame& frame) {
             return frame.is(IaxCommand::RegAck) || frame.is(IaxCommand::RegRej);
         });
+    }
+
+    // NEW through the token, then AUTHREP with this secret; the PBX's answer to the AUTHREP.
+    std::optional<WireFrame> callPbx(WireClient& as, Dialog& dialog, const std::string& number,
+                                     const std::string& secret = "secret", Offer offer = {})
+    {
+        const auto challenge = as.requestWithToken(dialog, IaxCommand::New, [&](IeWriter& ies) {
+            ies.addU16(IeId::Version, kProtocolVersion)
+                .addString(IeId::CalledNumber, number)
+                .addString(IeId::CallingNumber, "100")
+                .addString(IeId::Username, "100")
+                .addFormat(offer.format)
+                .addCapability(offer.capability);
+        });
+        if (!challenge || !challenge->is(IaxCommand::AuthReq)) {
+            return challenge;
+        }
+        const std::string answer = md5Response(challenge->text(IeId::Challenge), secret);
+        as.send(dialog, IaxCommand::AuthRep,
+                [&](IeWriter& ies) { ies.addString(IeId::Md5Result, answer); });
+        return as.next(dialog, [](const WireFrame& frame) {
+            return frame.is(IaxCommand::Accept) || frame.is(IaxCommand::Reject);
+        });
+    }
+
+    [[nodiscard]] static EventLog::Match callState(std::string state)
+    {
+        return eventOf("call", {{"state", std::move(state)}});
     }
 
     PeerConfig config;

@@ -103,6 +103,15 @@ std::optional<WireFrame> WireClient::next(ControlCommand command, Millis timeout
     return next([command](const WireFrame& frame) { return frame.is(command); }, timeout);
 }
 
+std::optional<WireFrame> WireClient::next(const Dialog& dialog,
+                                          const std::function<bool(const WireFrame&)>& match,
+                                          Millis timeout)
+{
+    const std::uint16_t call = dialog.localCall();
+    return next([&](const WireFrame& frame) { return frame.call == call && match(frame); },
+                timeout);
+}
+
 void WireClient::pump(Millis duration)
 {
     const Millis deadline = m_clock.now() + duration;
@@ -118,7 +127,8 @@ std::optional<WireFrame> WireClient::requestWithToken(Dialog& dialog, IaxCommand
         fill(ies);
         ies.addEmpty(IeId::CallToken);
     });
-    const auto tokenFrame = next(IaxCommand::CallToken);
+    const auto tokenFrame =
+        next(dialog, [](const WireFrame& frame) { return frame.is(IaxCommand::CallToken); });
     if (!tokenFrame) {
         return std::nullopt;
     }
@@ -129,7 +139,7 @@ std::optional<WireFrame> WireClient::requestWithToken(Dialog& dialog, IaxCommand
         fill(ies);
         ies.addBytes(IeId::CallToken, copy);
     });
-    return next([](const WireFrame& frame) { return !frame.is(IaxCommand::CallToken); });
+    return next(dialog, [](const WireFrame& frame) { return !frame.is(IaxCommand::CallToken); });
 }
 
 void WireClient::onFrame(Dialog& dialog, const InboundFrame& frame)
@@ -138,8 +148,10 @@ void WireClient::onFrame(Dialog& dialog, const InboundFrame& frame)
         frame.subclass == static_cast<std::uint64_t>(IaxCommand::New)) {
         m_incoming = &dialog;
     }
-    m_frames.push_back(
-        WireFrame{frame.type, frame.subclass, {frame.payload.begin(), frame.payload.end()}});
+    m_frames.push_back(WireFrame{frame.type,
+                                 frame.subclass,
+                                 {frame.payload.begin(), frame.payload.end()},
+                                 dialog.localCall()});
     m_taken.push_back(false);
 }
 

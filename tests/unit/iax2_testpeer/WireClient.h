@@ -21,6 +21,7 @@ struct WireFrame
     FrameType type = FrameType::Iax;
     std::uint64_t subclass = 0;
     std::vector<std::uint8_t> payload;
+    std::uint16_t call = 0; // our call number of the dialog it came in on
 
     [[nodiscard]] bool is(IaxCommand command) const
     {
@@ -59,6 +60,10 @@ public:
                                                 Millis timeout = Millis{3000});
     [[nodiscard]] std::optional<WireFrame> next(IaxCommand command, Millis timeout = Millis{3000});
     [[nodiscard]] std::optional<WireFrame> next(ControlCommand command,
+                                                Millis timeout = Millis{3000});
+    // The next frame on this dialog only.
+    [[nodiscard]] std::optional<WireFrame> next(const Dialog& dialog,
+                                                const std::function<bool(const WireFrame&)>& match,
                                                 Millis timeout = Millis{3000});
     // Runs the loop for a while (to let frames arrive that must not).
     void pump(Millis duration);

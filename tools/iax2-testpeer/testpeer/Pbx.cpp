@@ -4,6 +4,8 @@
 
 #include "protocol/IeList.h"
 #include "testpeer/FrameOut.h"
+#include "testpeer/IncomingCall.h"
+#include "testpeer/OutgoingCall.h"
 #include "testpeer/RegistrationSession.h"
 
 namespace iax2::testpeer {
@@ -81,8 +83,11 @@ bool Pbx::admit(const PeerAddress& from, const FullFrameView& frame, IaxCommand 
     return false;
 }
 
-std::unique_ptr<PeerSession> Pbx::sessionFor(IaxCommand /*command*/)
+std::unique_ptr<PeerSession> Pbx::sessionFor(IaxCommand command)
 {
+    if (command == IaxCommand::New) {
+        return std::make_unique<IncomingCall>(m_context);
+    }
     return std::make_unique<RegistrationSession>(m_context);
 }
 
@@ -94,9 +99,28 @@ void Pbx::originate(const std::string& user, const std::string& extension, Milli
 
 void Pbx::startOrigination(const Origination& origination)
 {
-    m_log.add(PeerEvent("originate-failed")
-                  .text("user", origination.user)
-                  .text("reason", "not-implemented"));
+    const auto failed = [&](std::string_view reason) {
+        m_log.add(
+            PeerEvent("originate-failed").text("user", origination.user).text("reason", reason));
+    };
+    const auto address = m_context.registry().find(origination.user, m_context.now());
+    const auto extension = parseExtension(origination.extension);
+    if (!address) {
+        failed("not-registered");
+        return;
+    }
+    if (!extension) {
+        failed("unknown-extension");
+        return;
+    }
+    auto call = std::make_unique<OutgoingCall>(m_context, origination.user, *extension);
+    auto dialog = m_context.transport().openDialog(*address, *call);
+    if (!dialog) {
+        failed("no-call-number");
+        return;
+    }
+    call->start(*dialog.value());
+    m_sessions.push_back(std::move(call));
 }
 
 void Pbx::changed()
