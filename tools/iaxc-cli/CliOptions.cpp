@@ -49,8 +49,8 @@ int parsePort(std::string_view option, std::string_view text)
     return value;
 }
 
-// The dial string "user:password@host/number" has no escaping, so its separators cannot
-// appear inside the parts.
+// The dial string "user:password@host/number" has no escaping, so separators that would
+// split it elsewhere cannot appear inside the parts (the password ends at the last '@').
 void requireNoneOf(std::string_view option, std::string_view text, std::string_view forbidden)
 {
     if (text.empty()) {
@@ -124,7 +124,7 @@ const std::map<std::string_view, Setter>& valueOptions()
          }},
         {"--password",
          [](CliOptions& o, std::string_view v) {
-             requireNoneOf("--password", v, "@/");
+             requireNoneOf("--password", v, "/");
              o.password = v;
          }},
         {"--server",
