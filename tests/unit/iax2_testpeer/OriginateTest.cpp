@@ -8,6 +8,8 @@ class OriginateTest : public PeerFixture
 protected:
     void SetUp() override
     {
+        config.accounts.push_back({"101", "other"});
+        config.registrationWait = Millis{300};
         startPeer();
         const auto ack = registerAs(client, IaxCommand::RegReq, "100", "secret");
         ASSERT_TRUE(ack && ack->is(IaxCommand::RegAck));
@@ -73,6 +75,17 @@ TEST_F(OriginateTest, CallsTheRegisteredUserAnswersOurChallengeAndEchoesOnceAnsw
     const auto hangup = events().waitFor(outgoing("hangup"), kWait);
     ASSERT_TRUE(hangup);
     EXPECT_EQ(hangup->text("by"), "remote");
+}
+
+TEST_F(OriginateTest, WaitsForTheUserToRegister)
+{
+    peer->originate("101");
+    WireClient late;
+    late.acceptCalls();
+    ASSERT_TRUE(registerAs(late, IaxCommand::RegReq, "101", "other")->is(IaxCommand::RegAck));
+    const auto newFrame = late.next(IaxCommand::New);
+    ASSERT_TRUE(newFrame);
+    EXPECT_EQ(newFrame->text(IeId::CalledNumber), "101");
 }
 
 TEST_F(OriginateTest, EndsOnTheUsersRejectOrBusyAndRefusesWhatItCannotPlace)

@@ -93,7 +93,15 @@ std::unique_ptr<PeerSession> Pbx::sessionFor(IaxCommand command)
 
 void Pbx::originate(const std::string& user, const std::string& extension, Millis after)
 {
-    m_originations.push_back(Origination{user, extension, m_context.now() + after});
+    const auto parsed = parseExtension(extension);
+    if (!parsed) {
+        m_log.add(
+            PeerEvent("originate-failed").text("user", user).text("reason", "unknown-extension"));
+        return;
+    }
+    const Millis due = m_context.now() + after;
+    m_originations.push_back(
+        Origination{user, *parsed, due, due + m_context.config().registrationWait});
     rearm();
 }
 
@@ -104,16 +112,11 @@ void Pbx::startOrigination(const Origination& origination)
             PeerEvent("originate-failed").text("user", origination.user).text("reason", reason));
     };
     const auto address = m_context.registry().find(origination.user, m_context.now());
-    const auto extension = parseExtension(origination.extension);
     if (!address) {
         failed("not-registered");
         return;
     }
-    if (!extension) {
-        failed("unknown-extension");
-        return;
-    }
-    auto call = std::make_unique<OutgoingCall>(m_context, origination.user, *extension);
+    auto call = std::make_unique<OutgoingCall>(m_context, origination.user, origination.extension);
     auto dialog = m_context.transport().openDialog(*address, *call);
     if (!dialog) {
         failed("no-call-number");
@@ -138,7 +141,25 @@ void Pbx::housekeeping()
     std::erase_if(m_sessions, [](const std::unique_ptr<PeerSession>& session) {
         return session->finished() || !session->attached();
     });
+    processOriginations(m_context.now());
     rearm();
+}
+
+void Pbx::processOriginations(Millis now)
+{
+    std::vector<Origination> ready;
+    std::erase_if(m_originations, [&](const Origination& origination) {
+        const bool waiting =
+            origination.due > now ||
+            (!m_context.registry().find(origination.user, now) && now < origination.giveUpAt);
+        if (!waiting) {
+            ready.push_back(origination);
+        }
+        return !waiting;
+    });
+    for (const Origination& origination : ready) {
+        startOrigination(origination);
+    }
 }
 
 void Pbx::onTimer()
@@ -152,17 +173,6 @@ void Pbx::onTimer()
     }
     for (const std::string& user : m_context.registry().expire(now)) {
         m_log.add(PeerEvent("registration-expired").text("user", user));
-    }
-    std::vector<Origination> due;
-    std::erase_if(m_originations, [&](const Origination& origination) {
-        if (origination.due > now) {
-            return false;
-        }
-        due.push_back(origination);
-        return true;
-    });
-    for (const Origination& origination : due) {
-        startOrigination(origination);
     }
     housekeeping();
 }
@@ -179,7 +189,7 @@ void Pbx::rearm()
         consider(session->nextDue());
     }
     for (const Origination& origination : m_originations) {
-        consider(origination.due);
+        consider(origination.due > m_context.now() ? origination.due : origination.giveUpAt);
     }
     if (earliest) {
         m_loop.arm(m_timer, *earliest);

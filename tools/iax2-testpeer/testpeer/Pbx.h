@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testpeer/CallTokens.h"
+#include "testpeer/Extension.h"
 #include "testpeer/PbxContext.h"
 #include "testpeer/PeerSession.h"
 #include "transport/EventLoop.h"
@@ -26,21 +27,24 @@ public:
 
     DialogListener* onUnsolicited(const PeerAddress& from, const FullFrameView& frame) override;
 
-    // Calls a registered user after a delay; the call then behaves as the extension says.
+    // Calls a user after a delay, once registered (waiting a while for the registration); the
+    // call then behaves as the extension says.
     void originate(const std::string& user, const std::string& extension, Millis after);
 
 private:
     struct Origination
     {
         std::string user;
-        std::string extension;
+        Extension extension;
         Millis due;
+        Millis giveUpAt; // still not registered by then: the origination fails
     };
 
     [[nodiscard]] bool admit(const PeerAddress& from, const FullFrameView& frame,
                              IaxCommand command);
     [[nodiscard]] std::unique_ptr<PeerSession> sessionFor(IaxCommand command);
     void startOrigination(const Origination& origination);
+    void processOriginations(Millis now);
     void changed();
     void housekeeping();
     void onTimer();

@@ -31,6 +31,7 @@ struct PeerConfig
     Millis tokenLifetime{10000};
     Millis authTimeout{10000};        // how long a challenge waits for its answer
     Millis busyHangup{5000};          // busy and congestion calls end by themselves after this
+    Millis registrationWait{30000};   // an origination waits this long for its user to register
     std::string callerNumber = "200"; // who our originated calls come from
     std::string callerName = "Test peer";
     RetransmitPolicy retransmit;
