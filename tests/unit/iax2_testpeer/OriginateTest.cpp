@@ -11,7 +11,7 @@ protected:
         config.accounts.push_back({"101", "other"});
         config.registrationWait = Millis{300};
         startPeer();
-        const auto ack = registerAs(client, IaxCommand::RegReq, "100", "secret");
+        const auto ack = registerAs(client, peer->port(), IaxCommand::RegReq, "100", "secret");
         ASSERT_TRUE(ack && ack->is(IaxCommand::RegAck));
         client.acceptCalls();
     }
@@ -82,7 +82,8 @@ TEST_F(OriginateTest, WaitsForTheUserToRegister)
     peer->originate("101");
     WireClient late;
     late.acceptCalls();
-    ASSERT_TRUE(registerAs(late, IaxCommand::RegReq, "101", "other")->is(IaxCommand::RegAck));
+    ASSERT_TRUE(
+        registerAs(late, peer->port(), IaxCommand::RegReq, "101", "other")->is(IaxCommand::RegAck));
     const auto newFrame = late.next(IaxCommand::New);
     ASSERT_TRUE(newFrame);
     EXPECT_EQ(newFrame->text(IeId::CalledNumber), "101");

@@ -40,11 +40,12 @@ protected:
     [[nodiscard]] const EventLog& events() const { return peer->events(); }
 
     // REGREQ or REGREL through the token and the MD5 challenge; the PBX's final answer.
-    std::optional<WireFrame> registerAs(WireClient& as, IaxCommand command, const std::string& user,
-                                        const std::string& secret,
-                                        std::optional<std::uint16_t> refresh = std::nullopt)
+    static std::optional<WireFrame> registerAs(WireClient& as, std::uint16_t pbxPort,
+                                               IaxCommand command, const std::string& user,
+                                               const std::string& secret,
+                                               std::optional<std::uint16_t> refresh = std::nullopt)
     {
-        Dialog& dialog = as.open(peer->port());
+        Dialog& dialog = as.open(pbxPort);
         const auto addRequest = [&](IeWriter& ies) {
             ies.addString(IeId::Username, user);
             if (refresh) {

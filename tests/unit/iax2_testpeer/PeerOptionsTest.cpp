@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "testpeer/PeerOptions.h"
 
 namespace iax2::testpeer {
@@ -33,6 +36,23 @@ TEST(PeerOptions, ReadsEveryOption)
     EXPECT_EQ(options->originations[0].extension, "tone");
     EXPECT_EQ(options->originations[1].extension, "echo");
     EXPECT_EQ(options->exitAfter, Millis{3000});
+}
+
+TEST(PeerOptions, ReadsAccountsFromAFile)
+{
+    const std::string path = ::testing::TempDir() + "testpeer-accounts.txt";
+    std::ofstream(path) << "# test accounts\n100:one\r\n\n101:two:three\n";
+    auto options = parse({"--account-file", path, "--account", "102:x"});
+    ASSERT_TRUE(options) << options.error();
+    const auto& accounts = options->config.accounts;
+    ASSERT_EQ(accounts.size(), 3U);
+    EXPECT_EQ(accounts[0].secret, "one");
+    EXPECT_EQ(accounts[1].secret, "two:three");
+
+    std::ofstream(path) << "100:one\nbroken\n";
+    EXPECT_FALSE(parse({"--account-file", path}));
+    EXPECT_FALSE(parse({"--account-file", path + ".missing"}));
+    std::remove(path.c_str());
 }
 
 TEST(PeerOptions, RefusesBadArguments)

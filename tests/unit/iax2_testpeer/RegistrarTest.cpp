@@ -15,7 +15,8 @@ TEST_F(RegistrarTest, RegistersAfterTokenAndMd5ChallengeWithTheRefreshClamped)
         std::uint16_t granted;
     };
     for (const Case c : {Case{30, 30}, Case{0, 1}, Case{9000, 3600}, Case{std::nullopt, 60}}) {
-        const auto reply = registerAs(client, IaxCommand::RegReq, "100", "secret", c.asked);
+        const auto reply =
+            registerAs(client, peer->port(), IaxCommand::RegReq, "100", "secret", c.asked);
         ASSERT_TRUE(reply && reply->is(IaxCommand::RegAck));
         const IeList ies = reply->ies();
         EXPECT_EQ(*ies.u16(IeId::Refresh), c.granted);
@@ -51,7 +52,7 @@ TEST_F(RegistrarTest, RefusesWrongSecretsUnknownUsersAndPlaintext)
     };
     for (const Case c : {Case{"100", "wrong", "bad-secret"}, Case{"999", "secret", "unknown-user"},
                          Case{"100", "", "bad-secret"}}) {
-        const auto reply = registerAs(client, IaxCommand::RegReq, c.user, c.secret);
+        const auto reply = registerAs(client, peer->port(), IaxCommand::RegReq, c.user, c.secret);
         ASSERT_TRUE(reply && reply->is(IaxCommand::RegRej)) << c.reason;
         EXPECT_EQ(*reply->ies().u8(IeId::CauseCode),
                   static_cast<std::uint8_t>(CauseCode::FacilityRejected));
@@ -141,8 +142,9 @@ TEST_F(RegistrarTest, DialogsWithoutAValidTokenAreRefusedWithoutState)
 TEST_F(RegistrarTest, ReleaseUnregisters)
 {
     startPeer();
-    ASSERT_TRUE(registerAs(client, IaxCommand::RegReq, "100", "secret")->is(IaxCommand::RegAck));
-    const auto released = registerAs(client, IaxCommand::RegRel, "100", "secret");
+    ASSERT_TRUE(registerAs(client, peer->port(), IaxCommand::RegReq, "100", "secret")
+                    ->is(IaxCommand::RegAck));
+    const auto released = registerAs(client, peer->port(), IaxCommand::RegRel, "100", "secret");
     ASSERT_TRUE(released && released->is(IaxCommand::RegAck));
     EXPECT_TRUE(events().waitFor(eventOf("unregistered", {{"user", "100"}}), kWait));
 }

@@ -1,17 +1,19 @@
 #include "testpeer/PeerOptions.h"
 
-#include "testpeer/Extension.h"
-
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
+
+#include "testpeer/Extension.h"
 
 namespace iax2::testpeer {
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: iax2-testpeer [--port N] [--bind ADDRESS] [--account USER:SECRET]...\n"
+    "                     [--account-file FILE]\n"
     "                     [--min-refresh S] [--max-refresh S] [--ping-interval S]\n"
     "                     [--caller NUMBER] [--originate USER[,AFTER-S[,EXTENSION]]]...\n"
     "                     [--exit-after S]\n"
@@ -46,6 +48,28 @@ std::optional<std::chrono::seconds> parseWholeSeconds(std::string_view text)
     return std::chrono::duration_cast<std::chrono::seconds>(*value);
 }
 
+// One USER:SECRET per line; blank lines and lines starting with '#' are skipped. Keeps secrets
+// out of the process list, where --account shows them to every local user.
+bool readAccountFile(std::string_view path, std::vector<Account>& accounts)
+{
+    std::ifstream file{std::string(path)};
+    std::string line;
+    while (file && std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const auto account = parseAccount(line);
+        if (!account) {
+            return false;
+        }
+        accounts.push_back(*account);
+    }
+    return file.eof();
+}
+
 // Each option that takes a value: true when the value was good.
 using OptionSetter = std::function<bool(PeerOptions&, std::string_view)>;
 
@@ -59,6 +83,8 @@ const std::map<std::string_view, OptionSetter>& valueOptions()
          }},
         {"--bind", [](PeerOptions& o,
                       std::string_view v) { return !v.empty() && (o.config.bindHost = v, true); }},
+        {"--account-file",
+         [](PeerOptions& o, std::string_view v) { return readAccountFile(v, o.config.accounts); }},
         {"--account",
          [](PeerOptions& o, std::string_view v) {
              const auto account = parseAccount(v);
