@@ -1,5 +1,6 @@
 #include "api/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -13,8 +14,9 @@ namespace {
 
 // The loop sleeps until a socket, a timer or a command wakes it; this only bounds one wait.
 constexpr Millis kIdleWait{60'000};
-// How long shutdown waits for the hang-ups and releases to go out.
-constexpr std::chrono::seconds kShutdownWait{1};
+// How long shutdown waits for the hang-ups and releases to be answered.
+constexpr std::chrono::seconds kShutdownWait{2};
+constexpr Millis kDrainPoll{20};
 
 std::optional<PeerAddress> lookUp(const std::string& host)
 {
@@ -40,6 +42,9 @@ CallMedia mediaOffer()
     CallMedia media;
     media.capability = supportedFormats();
     media.preferred = maskOf(preferredFormat(media.capability).value_or(MediaFormat::Ulaw));
+    constexpr FormatMask kNarrow = 0xFFFF'FFFF;
+    media.preferredNarrow = static_cast<std::uint32_t>(
+        maskOf(preferredFormat(media.capability & kNarrow).value_or(MediaFormat::Ulaw)));
     media.choose = [](std::uint64_t format,
                       std::uint64_t capability) -> std::optional<std::uint64_t> {
         const auto chosen = negotiateFormat(supportedFormats(), format, capability);
@@ -101,26 +106,42 @@ void Engine::stop()
     }
     m_stopRequested = true;
     m_loop.post([] {}); // wakes the loop so it sees the request
-    if (std::this_thread::get_id() == m_thread.get_id()) {
-        return;
+    if (!onLoopThread()) {
+        m_thread.join();
     }
-    m_thread.join();
 }
 
 void Engine::shutdown()
 {
+    const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
     if (!running()) {
-        endAll(); // the loop is idle, so this thread may drive it
+        // The thread is stopped, so this one may drive the loop; silently, as promised by stop().
+        m_sink = nullptr;
+        endAll();
+        while (!drained() && std::chrono::steady_clock::now() < deadline) {
+            m_loop.runOnce(kDrainPoll);
+        }
         return;
     }
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    post([this, done] {
-        endAll();
-        done->set_value();
-    });
-    finished.wait_for(kShutdownWait);
+    post([this] { endAll(); });
+    while (std::chrono::steady_clock::now() < deadline && !askLoop([this] { return drained(); })) {
+        std::this_thread::sleep_for(kDrainPoll);
+    }
     stop();
+}
+
+bool Engine::askLoop(std::function<bool()> question)
+{
+    auto answer = std::make_shared<std::promise<bool>>();
+    auto future = answer->get_future();
+    m_loop.post([answer, question = std::move(question)] { answer->set_value(question()); });
+    return future.wait_for(kShutdownWait) == std::future_status::ready && future.get();
+}
+
+bool Engine::drained() const
+{
+    return m_releasing.empty() && m_ending.empty() &&
+           std::all_of(m_lines.begin(), m_lines.end(), [](const auto& call) { return !call; });
 }
 
 bool Engine::bind()
@@ -159,8 +180,7 @@ void Engine::setPreferredPort(std::uint16_t port)
 bool Engine::idle() const
 {
     // Sessions hold the transport: while any exists the socket stays as it is.
-    return m_registrations.empty() && m_releasing.empty() && m_ending.empty() &&
-           std::all_of(m_lines.begin(), m_lines.end(), [](const auto& call) { return !call; });
+    return m_registrations.empty() && drained();
 }
 
 void Engine::setAcceptFromAny(bool allow)

@@ -52,10 +52,15 @@ public:
     // Joins the thread; no callback runs after this returns. From the callback itself it only
     // asks the loop to stop.
     void stop();
-    // Hangs up every call and releases every registration, waiting at most a moment for the
-    // frames to go out, then stops.
+    // Hangs up every call and releases every registration, waiting (at most two seconds) for
+    // the server to answer, then stops.
     void shutdown();
     [[nodiscard]] bool running() const { return m_thread.joinable(); }
+    // True inside the event callback: the engine must not be shut down from there.
+    [[nodiscard]] bool onLoopThread() const
+    {
+        return running() && std::this_thread::get_id() == m_thread.get_id();
+    }
     // The bound port, or 0 before the socket is bound.
     [[nodiscard]] std::uint16_t localPort() const { return m_boundPort.load(); }
 
@@ -82,6 +87,10 @@ private:
     void run();
     [[nodiscard]] bool bind();
     [[nodiscard]] bool idle() const;
+    // Nothing left to hang up or release.
+    [[nodiscard]] bool drained() const;
+    // Runs question on the loop thread and returns its answer (false if the loop does not reply).
+    [[nodiscard]] bool askLoop(std::function<bool()> question);
     void post(std::function<void()> command);
     [[nodiscard]] bool validLine(int line) const;
     [[nodiscard]] int reserveLine();

@@ -104,7 +104,9 @@ void iaxc_shutdown(void)
 {
     guarded(
         [] {
-            if (engine() != nullptr) {
+            if (engine() != nullptr && engine()->onLoopThread()) {
+                std::fprintf(stderr, "iaxclient: iaxc_shutdown from the event callback ignored\n");
+            } else if (engine() != nullptr) {
                 engine()->shutdown();
                 library().engine.reset();
             }

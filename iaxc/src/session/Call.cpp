@@ -41,7 +41,9 @@ void Call::sendNew()
     if (!m_target.user.empty()) {
         ies.addString(IeId::CallingNumber, m_target.user).addString(IeId::Username, m_target.user);
     }
-    ies.addCapability(m_media.capability).addFormat(m_media.preferred);
+    ies.addCapability(m_media.capability)
+        .addU32(IeId::Format, m_media.preferredNarrow)
+        .addVersioned64(IeId::Format2, m_media.preferred);
     m_token.addTo(ies);
     if (!sendIax(*m_dialog, IaxCommand::New, ies)) {
         end();
@@ -179,8 +181,14 @@ void Call::onIax(Dialog& dialog, const InboundFrame& frame)
     case IaxCommand::Accept:
         onAccept(frame);
         break;
-    case IaxCommand::Hangup:
     case IaxCommand::Reject:
+        if (m_outgoing && !m_accepted && m_token.restartAfterRefusal(m_transport, dialog, frame)) {
+            sendNew();
+        } else {
+            peerEnded();
+        }
+        break;
+    case IaxCommand::Hangup:
     case IaxCommand::Inval:
         peerEnded();
         break;

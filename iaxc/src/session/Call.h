@@ -39,6 +39,8 @@ struct CallMedia
         std::function<std::optional<std::uint64_t>(std::uint64_t format, std::uint64_t capability)>;
     std::uint64_t capability = 0;
     std::uint64_t preferred = 0;
+    // For peers that read only the 32-bit FORMAT: our favourite among the formats that fit it.
+    std::uint32_t preferredNarrow = 0;
     Chooser choose;
 };
 

@@ -56,6 +56,16 @@ bool CallToken::restartWith(Transport& transport, Dialog& dialog, const InboundF
     return true;
 }
 
+bool CallToken::restartAfterRefusal(Transport& transport, Dialog& dialog, const InboundFrame& frame)
+{
+    if (!frame.payload.empty() || ++m_rounds > kMaxRounds) {
+        return false;
+    }
+    m_token.clear();
+    transport.restartDialog(dialog);
+    return true;
+}
+
 void CallToken::addTo(IeWriter& ies) const
 {
     ies.addBytes(IeId::CallToken, m_token);

@@ -45,6 +45,10 @@ public:
     // Takes the token from a CALLTOKEN frame and starts the dialog over, ready for the request
     // to be sent again; false when the frame has none or the server asked too often.
     [[nodiscard]] bool restartWith(Transport& transport, Dialog& dialog, const InboundFrame& frame);
+    // A REJECT or REGREJ with no IEs is how servers refuse a missing or stale token: forgets the
+    // token and starts the dialog over to fetch a fresh one; false for a real refusal.
+    [[nodiscard]] bool restartAfterRefusal(Transport& transport, Dialog& dialog,
+                                           const InboundFrame& frame);
     void addTo(IeWriter& ies) const;
 
 private:

@@ -116,7 +116,11 @@ void Registration::onFrame(Dialog& dialog, const InboundFrame& frame)
         onAccepted(frame);
         break;
     case IaxCommand::RegRej:
-        finish(RegistrationReply::Rejected);
+        if (m_token.restartAfterRefusal(m_transport, dialog, frame)) {
+            sendRequest(std::nullopt);
+        } else {
+            finish(RegistrationReply::Rejected);
+        }
         break;
     default:
         break;

@@ -99,6 +99,20 @@ TEST_F(CApi, RegistersInTheOrderThePhoneCallsIt)
     EXPECT_TRUE(waitForRegistration(third, IAXC_REGISTRATION_REPLY_REJ, 5s));
 }
 
+TEST_F(CApi, ShutdownCompletesTheRelease)
+{
+    ASSERT_EQ(iaxc_initialize(1), 0);
+    iaxc_set_event_callback(record);
+    const int id = iaxc_register("100", "secret", m_host.c_str());
+    ASSERT_EQ(iaxc_start_processing_thread(), 0);
+    ASSERT_TRUE(waitForRegistration(id, IAXC_REGISTRATION_REPLY_ACK, 5s));
+    ASSERT_EQ(iaxc_unregister(id), 0);
+    iaxc_shutdown();
+    // The release needs a token and a digest round trip; shutdown waited for all of it.
+    EXPECT_EQ(m_peer->events().count(iax2::testpeer::eventOf("unregistered", {{"user", "100"}})),
+              1U);
+}
+
 TEST_F(CApi, BadInputFailsClearly)
 {
     EXPECT_EQ(iaxc_register("100", "secret", m_host.c_str()), 0); // not initialized

@@ -140,6 +140,26 @@ TEST_F(RawServer, PlaintextOnlyRegistrarIsARejection)
     EXPECT_FALSE(dialog.expectIax(IaxCommand::RegReq, 300ms)); // no second try with the password
 }
 
+TEST_F(RawServer, BareRejectionFetchesAFreshTokenButACauseIsFinal)
+{
+    const int id = m_engine->registerAccount("100", "secret", rawServer());
+    RawDialog dialog(m_raw, *PeerAddress::fromLiteral("127.0.0.1", m_engine->localPort()));
+    ASSERT_TRUE(dialog.expectIax(IaxCommand::RegReq, 2s, false));
+    dialog.sendStateless(IaxCommand::RegRej, {}); // "token missing or stale"
+    dialog.restart();
+    const auto again = dialog.expectIax(IaxCommand::RegReq, 2s);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->header.oseqno, 0);
+    EXPECT_TRUE(IeList::parse(again->payload)->has(IeId::CallToken));
+    EXPECT_FALSE(m_events.waitFor(registrationReply(id, IAXC_REGISTRATION_REPLY_REJ), 100ms));
+
+    IeBuffer buffer;
+    IeWriter cause(buffer);
+    cause.addString(IeId::Cause, "Registration Refused").addU8(IeId::CauseCode, 29);
+    dialog.send(FrameType::Iax, static_cast<std::uint8_t>(IaxCommand::RegRej), cause.bytes());
+    EXPECT_TRUE(m_events.waitFor(registrationReply(id, IAXC_REGISTRATION_REPLY_REJ), 2s));
+}
+
 TEST_F(RawServer, CallEndsWhenTheServerFallsSilent)
 {
     EngineOptions options = fastOptions();
