@@ -42,9 +42,13 @@ CallMedia mediaOffer()
     CallMedia media;
     media.capability = supportedFormats();
     media.preferred = maskOf(preferredFormat(media.capability).value_or(MediaFormat::Ulaw));
+    // A peer that reads only the 32-bit FORMAT is an older stack: G.711 is what it surely runs.
     constexpr FormatMask kNarrow = 0xFFFF'FFFF;
+    const FormatMask g711 =
+        media.capability & (maskOf(MediaFormat::Ulaw) | maskOf(MediaFormat::Alaw));
     media.preferredNarrow = static_cast<std::uint32_t>(
-        maskOf(preferredFormat(media.capability & kNarrow).value_or(MediaFormat::Ulaw)));
+        maskOf(preferredFormat(g711 != 0 ? g711 : media.capability & kNarrow)
+                   .value_or(MediaFormat::Ulaw)));
     media.choose = [](std::uint64_t format,
                       std::uint64_t capability) -> std::optional<std::uint64_t> {
         const auto chosen = negotiateFormat(supportedFormats(), format, capability);
