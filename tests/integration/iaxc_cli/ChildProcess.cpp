@@ -20,11 +20,13 @@ using Clock = std::chrono::steady_clock;
 ChildProcess::ChildProcess(std::vector<std::string> argv, bool mergeStderr)
 {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
+    int input[2];
+    if (pipe2(fds, O_CLOEXEC) != 0 || pipe2(input, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     if (mergeStderr) {
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
@@ -37,9 +39,12 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, bool mergeStderr)
     const int rc = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    close(input[0]);
     m_stdout = fds[0];
+    m_stdin = input[1];
     if (rc != 0) {
         close(m_stdout);
+        close(m_stdin);
         throw std::runtime_error("cannot start " + argv[0]);
     }
 }
@@ -51,6 +56,7 @@ ChildProcess::~ChildProcess()
         waitpid(m_pid, nullptr, 0);
     }
     close(m_stdout);
+    close(m_stdin);
 }
 
 bool ChildProcess::fillBuffer(Clock::time_point deadline)
@@ -125,6 +131,15 @@ void ChildProcess::sendSignal(int signal) const
     if (!m_status) {
         kill(m_pid, signal);
     }
+}
+
+void ChildProcess::writeLine(const std::string& line) const
+{
+    // A program that already exited must fail the test, not kill it.
+    static const bool ignorePipe = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)ignorePipe;
+    const std::string text = line + "\n";
+    (void)!write(m_stdin, text.data(), text.size());
 }
 
 int freeUdpPort()

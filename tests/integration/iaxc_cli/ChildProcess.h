@@ -31,6 +31,8 @@ public:
     // Reads the rest of stdout and waits for the exit status (-1 if killed by a signal).
     [[nodiscard]] std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     void sendSignal(int signal) const;
+    // Writes one line to the program's stdin.
+    void writeLine(const std::string& line) const;
 
     [[nodiscard]] const std::vector<std::string>& lines() const { return m_lines; }
     [[nodiscard]] pid_t pid() const { return m_pid; }
@@ -40,6 +42,7 @@ private:
 
     pid_t m_pid = -1;
     int m_stdout = -1;
+    int m_stdin = -1;
     bool m_eof = false;
     std::optional<int> m_status;
     std::string m_buffer;

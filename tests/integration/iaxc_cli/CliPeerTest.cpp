@@ -1,8 +1,10 @@
 // iaxc-cli and iax2-testpeer as processes on loopback: registration, calls in both
 // directions and the call timers, checked on the CLI's JSON lines and the peer's log.
 #include "ChildProcess.h"
+#include "PacketCapture.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -32,9 +34,10 @@ bool answeredState(const std::string& line)
 class CliPeerTest : public ::testing::Test
 {
 protected:
-    void startPeer(std::vector<std::string> extra = {})
+    void startPeer(std::vector<std::string> extra = {}, int port = 0)
     {
-        std::vector<std::string> argv = {TESTPEER_PATH, "--port", "0", "--account", "100:secret"};
+        std::vector<std::string> argv = {TESTPEER_PATH, "--port", std::to_string(port), "--account",
+                                         "100:secret"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         m_peer = std::make_unique<ChildProcess>(argv);
         const auto listening = m_peer->waitForLine(
@@ -75,6 +78,19 @@ TEST_F(CliPeerTest, RegistersThenReleasesOnTimeout)
     EXPECT_EQ(cli->waitForExit(10s), 0);
     EXPECT_TRUE(peerLogs("registered"));
     EXPECT_TRUE(peerLogs("unregistered"));
+}
+
+TEST_F(CliPeerTest, PasswordFromTheEnvironment)
+{
+    startPeer();
+    setenv("IAXC_PASSWORD", "secret", 1);
+    ChildProcess cli({IAXC_CLI_PATH, "--user", "100", "--server", m_server, "--timeout", "0.5"});
+    unsetenv("IAXC_PASSWORD");
+    const auto reg =
+        cli.waitForLine([](const std::string& l) { return isType(l, "registration"); }, 10s);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(jsonValue(*reg, "reply"), "ack");
+    EXPECT_EQ(cli.waitForExit(10s), 0);
 }
 
 TEST_F(CliPeerTest, WrongSecretIsRejectedWithStatusOne)
@@ -133,9 +149,40 @@ TEST_F(CliPeerTest, OutgoingCallWithDtmfHoldAndHangup)
     ASSERT_TRUE(cli->waitForLine(answeredState, 10s));
     ASSERT_TRUE(cli->waitForLine(hasState(0), 10s));
     EXPECT_EQ(cli->waitForExit(10s), 0);
-    EXPECT_TRUE(peerLogs("dtmf"));
-    EXPECT_TRUE(peerLogs("quelch"));
+    std::string digits;
+    for (int i = 0; i < 3; ++i) {
+        const auto dtmf =
+            m_peer->waitForLine([](const std::string& l) { return isType(l, "dtmf"); }, 5s);
+        digits += dtmf ? jsonValue(*dtmf, "digit") : "?";
+    }
+    EXPECT_EQ(digits, "12#");
+    const auto hold =
+        m_peer->waitForLine([](const std::string& l) { return isType(l, "quelch"); }, 5s);
+    ASSERT_TRUE(hold);
+    EXPECT_EQ(jsonValue(*hold, "moh"), "true");
     EXPECT_TRUE(peerLogs("unquelch"));
+}
+
+// Registration, a call with DTMF, hold and hang-up, and the release, as tshark decodes them.
+TEST_F(CliPeerTest, TrafficDecodesWithoutMalformedPackets)
+{
+    if (!tsharkAvailable()) {
+        GTEST_SKIP() << "tshark is not installed";
+    }
+    const int peerPort = freeUdpPort();
+    const std::string file = ::testing::TempDir() + "iaxc-cli-peer.pcapng";
+    PacketCapture capture(peerPort, file, 60);
+    ASSERT_TRUE(capture.started());
+    startPeer({}, peerPort);
+    // tone: the PBX sends voice whether or not we do.
+    auto cli = startCli({"--call", "tone", "--dtmf", "5*", "--hold-after", "0.2", "--unhold-after",
+                         "0.4", "--hangup-after", "0.8"});
+    EXPECT_EQ(cli->waitForExit(15s), 0);
+    ASSERT_TRUE(peerLogs("unquelch"));
+    const CaptureSummary summary = capture.summarise(peerPort);
+    EXPECT_GT(summary.packets, 10);
+    EXPECT_EQ(summary.malformed, 0) << "see " << file;
+    EXPECT_GT(summary.voiceFrom, 0);
 }
 
 TEST_F(CliPeerTest, BusyNumberEndsWithStatusOne)
@@ -169,8 +216,10 @@ TEST_F(CliPeerTest, PeerHangsUpAfterTheAnswer)
 
 TEST_F(CliPeerTest, IncomingCallIsAnsweredAndHungUp)
 {
-    startPeer({"--caller", "5550100", "--originate", "100,0.5"});
+    startPeer({"--caller", "5550100"});
     auto cli = startCli({"--answer", "--hangup-after", "0.5", "--timeout", "8"});
+    ASSERT_TRUE(peerLogs("registered"));
+    m_peer->writeLine("originate 100,0,echo");
     const auto ringing = cli->waitForLine(hasState(10), 10s);
     ASSERT_TRUE(ringing);
     EXPECT_EQ(jsonValue(*ringing, "remote"), "5550100");

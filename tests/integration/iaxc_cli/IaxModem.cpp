@@ -43,7 +43,8 @@ IaxModem::IaxModem(int port, const std::string& serverHostPort) : m_dir(makeTemp
     m_process = std::make_unique<ChildProcess>(
         std::vector<std::string>{kIaxModem, "../.." + m_dir + "/modem"}, true);
     if (openPty(5s)) {
-        send("ATZ");
+        // Plain AT: after ATZ the modem turns calls away as busy for a while.
+        send("AT");
         m_ready = waitFor("OK", 5s);
     }
 }
