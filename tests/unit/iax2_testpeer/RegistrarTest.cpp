@@ -62,12 +62,9 @@ TEST_F(RegistrarTest, RefusesWrongSecretsUnknownUsersAndPlaintext)
     }
     // A client that sends its secret in clear: the writer refuses PASSWORD, so it is put by hand.
     Dialog& dialog = client.open(peer->port());
-    client.send(dialog, IaxCommand::RegReq, [](IeWriter& ies) {
-        ies.addString(IeId::Username, "100").addEmpty(IeId::CallToken);
-    });
-    const auto token = client.next(IaxCommand::CallToken);
+    const auto token = client.fetchToken(
+        dialog, IaxCommand::RegReq, [](IeWriter& ies) { ies.addString(IeId::Username, "100"); });
     ASSERT_TRUE(token);
-    const auto tokenBytes = token->ies().raw(IeId::CallToken);
     std::vector<std::uint8_t> request = {static_cast<std::uint8_t>(IeId::Username),
                                          3,
                                          '1',
@@ -82,8 +79,8 @@ TEST_F(RegistrarTest, RefusesWrongSecretsUnknownUsersAndPlaintext)
                                          'e',
                                          't',
                                          static_cast<std::uint8_t>(IeId::CallToken),
-                                         static_cast<std::uint8_t>(tokenBytes->size())};
-    request.insert(request.end(), tokenBytes->begin(), tokenBytes->end());
+                                         static_cast<std::uint8_t>(token->size())};
+    request.insert(request.end(), token->begin(), token->end());
     client.restart(dialog);
     client.sendRaw(dialog, IaxCommand::RegReq, request);
     const auto reply = client.next(IaxCommand::RegRej);
@@ -99,13 +96,10 @@ TEST_F(RegistrarTest, DialogsWithoutAValidTokenAreRefusedWithoutState)
     // A token from another client: tied to the address it was issued to.
     WireClient other;
     Dialog& otherDialog = other.open(peer->port());
-    other.send(otherDialog, IaxCommand::RegReq, [](IeWriter& ies) {
-        ies.addString(IeId::Username, "100").addEmpty(IeId::CallToken);
+    const auto stolenToken = other.fetchToken(otherDialog, IaxCommand::RegReq, [](IeWriter& ies) {
+        ies.addString(IeId::Username, "100");
     });
-    const auto issued = other.next(IaxCommand::CallToken);
-    ASSERT_TRUE(issued);
-    const auto stolen = issued->ies().raw(IeId::CallToken);
-    const std::vector<std::uint8_t> stolenToken(stolen->begin(), stolen->end());
+    ASSERT_TRUE(stolenToken);
 
     struct Case
     {
@@ -120,7 +114,7 @@ TEST_F(RegistrarTest, DialogsWithoutAValidTokenAreRefusedWithoutState)
         {IaxCommand::New, std::nullopt, IaxCommand::Reject, "missing"},
         {IaxCommand::RegReq, std::vector<std::uint8_t>{'1', '?', 'a'}, IaxCommand::RegRej,
          "invalid"},
-        {IaxCommand::New, stolenToken, IaxCommand::Reject, "invalid"},
+        {IaxCommand::New, *stolenToken, IaxCommand::Reject, "invalid"},
     };
     for (const Case& c : cases) {
         Dialog& dialog = client.open(peer->port());

@@ -120,8 +120,9 @@ void WireClient::pump(Millis duration)
     }
 }
 
-std::optional<WireFrame> WireClient::requestWithToken(Dialog& dialog, IaxCommand command,
-                                                      const std::function<void(IeWriter&)>& fill)
+std::optional<std::vector<std::uint8_t>>
+WireClient::fetchToken(Dialog& dialog, IaxCommand command,
+                       const std::function<void(IeWriter&)>& fill)
 {
     send(dialog, command, [&](IeWriter& ies) {
         fill(ies);
@@ -133,11 +134,20 @@ std::optional<WireFrame> WireClient::requestWithToken(Dialog& dialog, IaxCommand
         return std::nullopt;
     }
     const auto token = tokenFrame->ies().raw(IeId::CallToken);
-    const std::vector<std::uint8_t> copy(token->begin(), token->end());
+    return std::vector<std::uint8_t>(token->begin(), token->end());
+}
+
+std::optional<WireFrame> WireClient::requestWithToken(Dialog& dialog, IaxCommand command,
+                                                      const std::function<void(IeWriter&)>& fill)
+{
+    const auto token = fetchToken(dialog, command, fill);
+    if (!token) {
+        return std::nullopt;
+    }
     restart(dialog);
     send(dialog, command, [&](IeWriter& ies) {
         fill(ies);
-        ies.addBytes(IeId::CallToken, copy);
+        ies.addBytes(IeId::CallToken, *token);
     });
     return next(dialog, [](const WireFrame& frame) { return !frame.is(IaxCommand::CallToken); });
 }

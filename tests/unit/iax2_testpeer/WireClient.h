@@ -69,6 +69,9 @@ public:
     void pump(Millis duration);
     [[nodiscard]] bool timedOut() const { return m_timedOut; }
 
+    // Sends the request with an empty CALLTOKEN and returns the token the PBX hands out.
+    [[nodiscard]] std::optional<std::vector<std::uint8_t>>
+    fetchToken(Dialog& dialog, IaxCommand command, const std::function<void(IeWriter&)>& fill);
     // REGREQ/REGREL with the token exchange; returns the dialog after the PBX answered the
     // tokened request with its challenge (or whatever it answered).
     [[nodiscard]] std::optional<WireFrame>

@@ -73,6 +73,14 @@ bool readAccountFile(std::string_view path, std::vector<Account>& accounts)
 // Each option that takes a value: true when the value was good.
 using OptionSetter = std::function<bool(PeerOptions&, std::string_view)>;
 
+OptionSetter refreshSetter(std::chrono::seconds PeerConfig::*field)
+{
+    return [field](PeerOptions& o, std::string_view v) {
+        const auto seconds = parseWholeSeconds(v);
+        return seconds && seconds->count() > 0 && (o.config.*field = *seconds, true);
+    };
+}
+
 const std::map<std::string_view, OptionSetter>& valueOptions()
 {
     static const std::map<std::string_view, OptionSetter> options = {
@@ -90,16 +98,8 @@ const std::map<std::string_view, OptionSetter>& valueOptions()
              const auto account = parseAccount(v);
              return account && (o.config.accounts.push_back(*account), true);
          }},
-        {"--min-refresh",
-         [](PeerOptions& o, std::string_view v) {
-             const auto s = parseWholeSeconds(v);
-             return s && s->count() > 0 && (o.config.minRefresh = *s, true);
-         }},
-        {"--max-refresh",
-         [](PeerOptions& o, std::string_view v) {
-             const auto s = parseWholeSeconds(v);
-             return s && s->count() > 0 && (o.config.maxRefresh = *s, true);
-         }},
+        {"--min-refresh", refreshSetter(&PeerConfig::minRefresh)},
+        {"--max-refresh", refreshSetter(&PeerConfig::maxRefresh)},
         {"--ping-interval",
          [](PeerOptions& o, std::string_view v) {
              const auto interval = parseSeconds(v);
