@@ -169,6 +169,9 @@ TEST_F(CliPeerTest, TrafficDecodesWithoutMalformedPackets)
     if (!tsharkAvailable()) {
         GTEST_SKIP() << "tshark is not installed";
     }
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "capturing on lo needs root; run the suite as root to check the traffic";
+    }
     const int peerPort = freeUdpPort();
     const std::string file = ::testing::TempDir() + "iaxc-cli-peer.pcapng";
     PacketCapture capture(peerPort, file, 60);

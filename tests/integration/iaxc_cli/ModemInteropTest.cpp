@@ -27,6 +27,9 @@ protected:
         if (!tsharkAvailable()) {
             GTEST_SKIP() << "tshark is not installed; interop not checked";
         }
+        if (!runningAsRoot()) {
+            GTEST_SKIP() << "iaxmodem and the capture on lo need root; interop not checked";
+        }
     }
 
     std::string captureFile(const std::string& name) const

@@ -31,6 +31,11 @@ bool tsharkAvailable()
     return access(kTshark, X_OK) == 0;
 }
 
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
 PacketCapture::PacketCapture(int port, const std::string& file, int maxSeconds)
     : m_port(port), m_file(file)
 {

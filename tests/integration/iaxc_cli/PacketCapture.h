@@ -35,5 +35,7 @@ private:
 };
 
 [[nodiscard]] bool tsharkAvailable();
+// Capturing on lo and running iaxmodem (it chowns its pty) need root.
+[[nodiscard]] bool runningAsRoot();
 
 } // namespace iaxtest
