@@ -175,7 +175,7 @@ long CVolumeOutWave::ReadLevel()
     if (!m_bHasVolume)
         return -1;
     // Takes in changes made elsewhere that the event loop has not delivered yet.
-    snd_mixer_handle_events(m_hMixerDev);
+    handleEvents();
     return m_bHasVolume ? firstChannelLevel(m_pLine) : -1;
 }
 
@@ -202,8 +202,7 @@ void CVolumeOutWave::onMixerReadable()
     if (snd_mixer_poll_descriptors(m_hMixerDev, fds.data(), count) != static_cast<int>(count) ||
         ::poll(fds.data(), count, 0) < 0 ||
         snd_mixer_poll_descriptors_revents(m_hMixerDev, fds.data(), count, &revents) < 0 ||
-        (revents & (POLLERR | POLLHUP | POLLNVAL)) ||
-        ((revents & POLLIN) && snd_mixer_handle_events(m_hMixerDev) < 0)) {
+        (revents & (POLLERR | POLLHUP | POLLNVAL)) || ((revents & POLLIN) && !handleEvents())) {
         // The mixer went away (its server stopped, say): stop listening rather than spin.
         forgetLine();
         closeMixer();
@@ -211,6 +210,16 @@ void CVolumeOutWave::onMixerReadable()
         if (g_pWaveVolume == this)
             g_pWaveVolume = nullptr;
     }
+}
+
+bool CVolumeOutWave::handleEvents()
+{
+    if (m_bHandlingEvents)
+        return true;
+    m_bHandlingEvents = true;
+    const bool handled = snd_mixer_handle_events(m_hMixerDev) >= 0;
+    m_bHandlingEvents = false;
+    return handled;
 }
 
 int CVolumeOutWave::onElementEvent(snd_mixer_elem_t* elem, unsigned int mask)

@@ -46,6 +46,9 @@ private:
     void closeMixer();
     void findLine();
     void onMixerReadable();
+    // Delivers the mixer's pending events; false when it reports an error. A level sink that
+    // reads the level from inside that delivery does not start another one.
+    bool handleEvents();
     static int onElementEvent(_snd_mixer_elem* elem, unsigned int mask);
     void forgetLine();
 
@@ -61,6 +64,7 @@ private:
     long m_dwLevelSteps = 0;
     LevelSink m_pfnLevelSink = nullptr;
     quintptr m_dwSinkData = 0;
+    bool m_bHandlingEvents = false;
 };
 
 // The instance most recently constructed with a working mixer; cleared when it goes.

@@ -44,9 +44,10 @@ PulseServer::PulseServer()
     qputenv("PULSE_SERVER", "unix:" + dir + "/pulse/native");
     qunsetenv("PULSE_SINK");
 
+    // Should a test die before stopping it, the server leaves by itself once idle.
     QProcess daemon;
     daemon.setProcessChannelMode(QProcess::MergedChannels);
-    daemon.start("pulseaudio", {"--daemonize=yes", "-n", "--exit-idle-time=-1", "--disallow-exit",
+    daemon.start("pulseaudio", {"--daemonize=yes", "-n", "--exit-idle-time=30", "--disallow-exit",
                                 "--load=module-native-protocol-unix",
                                 "--load=module-null-sink sink_name=test_sink"});
     if (!daemon.waitForFinished(StartMs) || daemon.exitStatus() != QProcess::NormalExit ||

@@ -1,3 +1,4 @@
+#include "platform/HasSoundCard.h"
 #include "platform/SoundPlayer.h"
 
 #include "PulseServer.h"
@@ -69,7 +70,7 @@ class tst_SoundPlayerNoOutput : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(QMediaDevices::audioOutputs().isEmpty()); }
+    void initTestCase() { QVERIFY(!HasSoundCard()); }
 
     void soundIsDroppedAtOnceWithoutAnOutput()
     {
@@ -122,7 +123,7 @@ private slots:
     {
         if (!m_server.running())
             QSKIP(qPrintable("no PulseAudio server for these tests: " + m_server.failure()));
-        QVERIFY(!QMediaDevices::audioOutputs().isEmpty());
+        QVERIFY(HasSoundCard());
     }
 
     void loopPlaysUntilStopped()

@@ -21,12 +21,14 @@ struct SinkCall
     quintptr data = 0;
     QThread* thread = nullptr;
     int count = 0;
+    long readInside = -1; // what ReadLevel gives from inside the sink
 };
 SinkCall g_sinkCall;
 
 void recordSinkCall(long value, quintptr data)
 {
-    g_sinkCall = {value, data, QThread::currentThread(), g_sinkCall.count + 1};
+    g_sinkCall = {value, data, QThread::currentThread(), g_sinkCall.count + 1,
+                  g_pWaveVolume ? g_pWaveVolume->ReadLevel() : -1};
 }
 
 bool machineHasSoundCards()
@@ -141,6 +143,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(g_sinkCall.value == 16384, 5000);
         QCOMPARE(g_sinkCall.data, quintptr(77));
         QCOMPARE(g_sinkCall.thread, QCoreApplication::instance()->thread());
+        QCOMPARE(g_sinkCall.readInside, 16384L);
         QCOMPARE(m_volume->ReadLevel(), 16384L);
     }
 
