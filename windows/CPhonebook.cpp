@@ -6,7 +6,7 @@
 #include "skin/DialogUnits.h"
 #include "telephony/PhoneControl.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -170,15 +170,4 @@ void CPhonebook::changeEvent(QEvent* event)
         LoadContacts();
     }
     ShapedDialog::changeEvent(event);
-}
-
-// Enter anywhere but on a button (which clicks it) closes the window like its OK command.
-void CPhonebook::keyPressEvent(QKeyEvent* event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        accept();
-        return;
-    }
-    ShapedDialog::keyPressEvent(event);
 }

@@ -5,6 +5,7 @@
 #include "skin/DragWindowByBody.h"
 #include "skin/LoadBitmapResource.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -27,6 +28,16 @@ void ShapedDialog::mousePressEvent(QMouseEvent* event)
 {
     DragWindowByBody(*this, *event);
     QDialog::mousePressEvent(event);
+}
+
+void ShapedDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QLabel* ShapedDialog::addBackgroundPicture(const QString& objectName)

@@ -19,6 +19,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Enter closes the window like its OK command, unless a focused button takes it as a click.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // The background picture: the bitmap's own size at the top-left corner, letting mouse
     // presses through to the window so that it can be dragged.
