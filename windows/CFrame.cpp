@@ -1,5 +1,6 @@
 #include "windows/CFrame.h"
 
+#include "skin/DialogFont.h"
 #include "skin/DialogUnits.h"
 #include "windows/CExplorer.h"
 #include "windows/FeedbackPageUrl.h"
@@ -11,6 +12,7 @@ CFrame::CFrame(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Dialog"));
+    setFont(DialogFont());
     setFixedSize(DuSize(228, 313));
     m_explorer = new CExplorer(this);
     m_explorer->setObjectName(QStringLiteral("explorer1067"));
