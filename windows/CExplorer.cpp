@@ -1,5 +1,6 @@
 #include "windows/CExplorer.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -7,6 +8,11 @@ CExplorer::CExplorer(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CExplorer::PrepareBeforeApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void CExplorer::Navigate(const QUrl& url)

@@ -14,6 +14,10 @@ class CExplorer : public QWidget
 public:
     explicit CExplorer(QWidget* parent);
 
+    // Call before the application object is made: the browser shares its graphics contexts
+    // with the widgets, which has to be settled first.
+    static void PrepareBeforeApplication();
+
     // Starts loading the page and returns at once; the view shows its own error page when the
     // page cannot be loaded.
     void Navigate(const QUrl& url);

@@ -2,58 +2,15 @@
 #include "windows/CFrame.h"
 #include "windows/FeedbackPageUrl.h"
 
+#include "FeedbackPageServer.h"
+
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
 
 namespace {
-
-const QByteArray kPagePath = "/support/feedbackmail.html";
-
-// Serves one small page for every request on loopback and counts the requests for it.
-class FeedbackPageServer : public QTcpServer
-{
-public:
-    FeedbackPageServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, &FeedbackPageServer::serve);
-    }
-
-    [[nodiscard]] QUrl pageUrl() const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2")
-                        .arg(serverPort())
-                        .arg(QString::fromLatin1(kPagePath)));
-    }
-
-    int pageRequests = 0;
-
-private:
-    void serve()
-    {
-        while (QTcpSocket* socket = nextPendingConnection()) {
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                const QByteArray request = socket->readAll();
-                if (!request.contains("\r\n\r\n")) {
-                    return; // a request split over several reads is not expected on loopback
-                }
-                if (request.startsWith("GET " + kPagePath)) {
-                    ++pageRequests;
-                }
-                const QByteArray body = "<html><body>Tell us what you think</body></html>";
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                              body);
-                socket->disconnectFromHost();
-            });
-        }
-    }
-};
 
 struct Opening
 {
@@ -164,5 +121,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCFrame)
+int main(int argc, char* argv[])
+{
+    CExplorer::PrepareBeforeApplication();
+    QApplication app(argc, argv);
+    TestCFrame test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_CFrame.moc"

@@ -1,8 +1,11 @@
 #include "windows/CAboutDlg.h"
 #include "windows/CCalllist.h"
+#include "windows/CExplorer.h"
+#include "windows/CFrame.h"
 #include "windows/CPhonebook.h"
 #include "windows/Clogin.h"
 
+#include "FeedbackPageServer.h"
 #include "WindowsTestKit.h"
 #include "records/AccountFile.h"
 #include "records/CallLogStore.h"
@@ -11,6 +14,7 @@
 #include "skin/ShapeWindowFromBitmap.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -142,7 +146,31 @@ private slots:
         QTest::qWait(200); // no way to see that the box has painted, and this is no check
         saveForDocs(screenshot(), about->geometry(), "about");
     }
+
+    void feedbackWindowForTheDocs()
+    {
+        if (qEnvironmentVariableIsEmpty("QUENDRIX_SCREENSHOT_DIR")) {
+            QSKIP("only takes a picture for the documentation");
+        }
+        FeedbackPageServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        qputenv("QUENDRIX_FEEDBACK_URL", server.pageUrl().toEncoded());
+        CFrame frame; // placed where asked: with no window manager, a parent's placing is lost
+        frame.move(40, 40);
+        QSignalSpy loaded(frame.findChild<CExplorer*>(), &CExplorer::loadFinished);
+        frame.show();
+        QVERIFY(loaded.wait(30000));
+        QTest::qWait(500); // the page paints after it has loaded
+        saveForDocs(screenshot(), frame.geometry(), "feedback");
+        qunsetenv("QUENDRIX_FEEDBACK_URL");
+    }
 };
 
-QTEST_MAIN(TestWindowsXvfb)
+int main(int argc, char* argv[])
+{
+    CExplorer::PrepareBeforeApplication();
+    QApplication app(argc, argv);
+    TestWindowsXvfb test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_WindowsXvfb.moc"
