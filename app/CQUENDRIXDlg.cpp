@@ -1,16 +1,20 @@
 #include "app/CQUENDRIXDlg.h"
 
-#include "app/DialogUnits.h"
-#include "app/LoginWindow.h"
 #include "platform/MessageBox.h"
 #include "skin/CBitmapButton.h"
 #include "skin/CBitmapSlider.h"
 #include "skin/CKorvelEdit.h"
 #include "skin/CKorvelLabel.h"
+#include "skin/DialogUnits.h"
 #include "skin/DragWindowByBody.h"
 #include "skin/LoadBitmapResource.h"
 #include "skin/SliderEvent.h"
+#include "skin/VerdanaFont.h"
 #include "telephony/LevelMapping.h"
+#include "windows/CAboutDlg.h"
+#include "windows/CCalllist.h"
+#include "windows/CPhonebook.h"
+#include "windows/Clogin.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,6 +31,8 @@
 #include <optional>
 
 CQUENDRIXDlg* g_pMainDlg = nullptr;
+CPhonebook* g_pPhonebook = nullptr;
+CCalllist* g_pCallList = nullptr;
 
 namespace {
 
@@ -123,19 +129,21 @@ std::optional<char> keyDigit(const QKeyEvent& key)
 }
 
 // Verdana at a cell height and an average character width in pixels, as the window's
-// drawing expects; a metric-compatible face stands in where Verdana is absent. Verdana has no
-// lighter face than regular, so the requested weight of 1 shows as regular.
+// drawing expects. Verdana has no lighter face than regular, so the requested weight of 1
+// shows as regular.
 QFont makeVerdana(int height, int averageWidth)
 {
-    QFont font(QStringLiteral("Verdana"));
-    font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans")});
-    font.setPixelSize(height);
-    font.setStyleStrategy(QFont::PreferDefault);
+    QFont font = VerdanaFont(height);
     const int natural = QFontMetrics(font).averageCharWidth();
     if (natural > 0)
         font.setStretch(qBound(1, averageWidth * 100 / natural, 4000));
     return font;
+}
+
+bool runLoginWindow(CQUENDRIXDlg& mainDlg)
+{
+    Clogin login(mainDlg, &mainDlg);
+    return login.exec() == QDialog::Accepted;
 }
 
 bool defaultHasSoundCard()
@@ -156,11 +164,11 @@ CQUENDRIXDlg::CQUENDRIXDlg(Services services)
       m_hIcon(QStringLiteral(":/icons/128.png"))
 {
     if (!m_services.runLogin)
-        m_services.runLogin = RunLoginWindow;
+        m_services.runLogin = runLoginWindow;
     if (!m_services.hasSoundCard)
         m_services.hasSoundCard = defaultHasSoundCard;
     g_pMainDlg = this;
-    resize(DialogUnitsToPixelsX(511), DialogUnitsToPixelsY(308));
+    resize(dlgunits::ToPixelsX(511), dlgunits::ToPixelsY(308));
     qApp->installEventFilter(this);
 }
 
@@ -193,6 +201,8 @@ bool CQUENDRIXDlg::OnInitDialog()
     setUpSlider(*m_sliderSpeaker, QStringLiteral("224"));
     m_phone.m_bOnHold = false;
     m_phone.m_bCallActive = 0;
+    g_pPhonebook = new CPhonebook(*this, this); // kept, hidden or shown, for the whole run
+    g_pPhonebook->hide();
     m_phone.m_bInCall = 0;
     autoLoad({1013, 1022, 1020, 1056, 1065});
     m_editNumber->SetEditBackColour(QColor(246, 242, 242));
@@ -214,7 +224,7 @@ bool CQUENDRIXDlg::OnInitDialog()
 void CQUENDRIXDlg::DoDataExchange()
 {
     m_picBackground = new QLabel(this);
-    m_picBackground->setGeometry(DialogUnitsToPixels(0, 0, 201, 308));
+    m_picBackground->setGeometry(DuRect(0, 0, 201, 308));
     const QPixmap background = QPixmap::fromImage(LoadBitmapResource(kShapeBitmap));
     if (!background.isNull()) {
         m_picBackground->setPixmap(background);
@@ -226,7 +236,7 @@ void CQUENDRIXDlg::DoDataExchange()
     m_editNumber = new CKorvelEdit(this);
     m_editNumber->setAlignment(Qt::AlignCenter);
     m_editNumber->setFrame(false);
-    m_editNumber->setGeometry(DialogUnitsToPixels(63, 102, 80, 12));
+    m_editNumber->setGeometry(DuRect(63, 102, 80, 12));
     m_editNumber->setAccessibleName(QStringLiteral("Number"));
     m_controls[kNumberBoxId] = m_editNumber;
 
@@ -242,11 +252,11 @@ void CQUENDRIXDlg::DoDataExchange()
         }
     }
     m_sliderMic = new CBitmapSlider(Phone::kMicSliderId, this);
-    m_sliderMic->setGeometry(DialogUnitsToPixels(164, 211, 19, 10));
+    m_sliderMic->setGeometry(DuRect(164, 211, 19, 10));
     m_sliderMic->setAccessibleName(QStringLiteral("Microphone level"));
     m_controls[Phone::kMicSliderId] = m_sliderMic;
     m_sliderSpeaker = new CBitmapSlider(Phone::kSpeakerSliderId, this);
-    m_sliderSpeaker->setGeometry(DialogUnitsToPixels(33, 212, 19, 10));
+    m_sliderSpeaker->setGeometry(DuRect(33, 212, 19, 10));
     m_sliderSpeaker->setAccessibleName(QStringLiteral("Speaker level"));
     m_controls[Phone::kSpeakerSliderId] = m_sliderSpeaker;
     m_lblOnHold = makeLabel(kOnHoldId, QStringLiteral("On Hold"), 23, 52, 39, 8);
@@ -258,7 +268,7 @@ CKorvelLabel* CQUENDRIXDlg::makeLabel(int controlId, const QString& text, int x,
                                       int width, int height)
 {
     auto* label = new CKorvelLabel(text, this);
-    label->setGeometry(DialogUnitsToPixels(x, y, width, height));
+    label->setGeometry(DuRect(x, y, width, height));
     m_controls[controlId] = label;
     return label;
 }
@@ -267,7 +277,7 @@ CBitmapButton* CQUENDRIXDlg::makeButton(int controlId, const QString& caption, i
                                         int width, int height)
 {
     auto* button = new CBitmapButton(caption, this);
-    button->setGeometry(DialogUnitsToPixels(x, y, width, height));
+    button->setGeometry(DuRect(x, y, width, height));
     button->setFocusPolicy(Qt::StrongFocus);
     button->setAutoDefault(false);
     button->setAccessibleName(buttonRole(controlId));
@@ -356,7 +366,9 @@ void CQUENDRIXDlg::onCommand(int controlId)
     case 1024: OnRelogin(); break;
     case 1026: OnBack(); break;
     case 1027: OnClear(); break;
+    case 1022: g_pPhonebook->show(); break;
     case 1042: showMinimized(); break;
+    case 1045: OnRecentCalls(); break;
     case kCloseCommand: ShutDown(); break;
     case 1056: OnHold(); break;
     default: break;
@@ -396,8 +408,17 @@ void CQUENDRIXDlg::OnRelogin()
 
 void CQUENDRIXDlg::OnSysCommand(int command)
 {
-    if ((command & ~0xF) == kAboutCommand)
-        ::ShowMessage(this, QStringLiteral("KORVELQUENDRIX IAX Version 1.0"));
+    if ((command & ~0xF) == kAboutCommand) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+void CQUENDRIXDlg::OnRecentCalls()
+{
+    // Every press makes a new window; it destroys itself once hidden.
+    g_pCallList = new CCalllist(*this, this);
+    g_pCallList->show();
 }
 
 void CQUENDRIXDlg::ShutDown()

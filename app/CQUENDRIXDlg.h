@@ -75,6 +75,7 @@ public:
     void OnRedial() { m_phone.OnRedial(); }
     void OnRelogin();
     void OnSysCommand(int command);
+    void OnRecentCalls();
     // The close button and the window-close request; Escape ends the window without it.
     void ShutDown();
 
@@ -143,5 +144,12 @@ private:
     QPointer<QObject> m_lastKeyReceiver;
 };
 
+class CCalllist;
+class CPhonebook;
+
 // The one main window of the process, set by its constructor.
 extern CQUENDRIXDlg* g_pMainDlg;
+// The phonebook window, made during the main window's initialisation.
+extern CPhonebook* g_pPhonebook;
+// The recent-calls window opened last.
+extern CCalllist* g_pCallList;

@@ -5,10 +5,15 @@
 #include "skin/CKorvelEdit.h"
 #include "skin/SliderEvent.h"
 #include "telephony/LevelMapping.h"
+#include "windows/CAboutDlg.h"
+#include "windows/CCalllist.h"
+#include "windows/CPhonebook.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QApplication>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +30,16 @@ private:
     CKorvelEdit* numberBox() const
     {
         return static_cast<CKorvelEdit*>(m_dlg->GetDlgItem(kNumberBox));
+    }
+    // The windows classes carry no meta-object of their own, so findChildren cannot tell them.
+    template <typename Window> QList<Window*> childrenOf() const
+    {
+        QList<Window*> found;
+        for (QObject* child : m_dlg->children()) {
+            if (auto* window = dynamic_cast<Window*>(child))
+                found << window;
+        }
+        return found;
     }
     QStringList dtmf() const { return m_library.callsStartingWith({"sendDtmf"}); }
 
@@ -273,6 +288,43 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
         QVERIFY(m_dlg->isVisible());
+    }
+
+    void aboutFromTheMenu()
+    {
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            if (auto* about = dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+                title = about->windowTitle();
+                about->reject();
+            }
+        });
+        m_dlg->SystemMenu()->actions().last()->trigger();
+        QCOMPARE(title, QStringLiteral("About QUENDRIX"));
+    }
+
+    void phonebookIsMadeOnceAndShown()
+    {
+        QVERIFY(g_pPhonebook);
+        QCOMPARE(g_pPhonebook->parentWidget(), m_dlg.get());
+        QVERIFY(!g_pPhonebook->isVisible());
+        ClickControl(*m_dlg, 1022);
+        QVERIFY(g_pPhonebook->isVisible());
+        CPhonebook* const first = g_pPhonebook;
+        ClickControl(*m_dlg, 1022);
+        QCOMPARE(g_pPhonebook, first);
+        QCOMPARE(childrenOf<CPhonebook>().size(), 1);
+    }
+
+    void everyRecentCallsPressOpensAnotherWindow()
+    {
+        for (int press = 0; press < 3; ++press)
+            ClickControl(*m_dlg, 1045);
+        const QList<CCalllist*> windows = childrenOf<CCalllist>();
+        QCOMPARE(windows.size(), 3);
+        for (CCalllist* window : windows)
+            QVERIFY(window->isVisible());
+        QVERIFY(windows.contains(g_pCallList));
     }
 
     void minimizeButton()
