@@ -1,14 +1,8 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/CQUENDRIXApp.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quendrix"));
-    QLabel window(QStringLiteral("KORVEL IAXQUENDRIX"));
-    window.setWindowTitle(QStringLiteral("KORVEL IAXQUENDRIX"));
-    window.setMinimumSize(301, 500);
-    window.setAlignment(Qt::AlignCenter);
-    window.show();
-    return QApplication::exec();
+    CQUENDRIXApp app(argc, argv);
+    (void)app.InitInstance();
+    return 0;
 }
