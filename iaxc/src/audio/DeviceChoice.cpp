@@ -23,7 +23,10 @@ std::vector<std::unique_ptr<AudioDevice>> deviceCandidates(const DeviceChoice& c
     switch (choice.backend) {
     case AudioBackend::Files:
         out.push_back(std::make_unique<WavFileDevice>(WavFileDevice::Config{
-            .micFile = choice.micFile, .speakerFile = choice.speakerFile, .sampleRate = codecRate}));
+            .micFile = choice.micFile,
+            .speakerFile = choice.speakerFile,
+            .sampleRate = codecRate,
+            .convertMic = true}));
         break;
     case AudioBackend::Null:
         out.push_back(std::make_unique<NullDevice>(codecRate));
