@@ -87,13 +87,26 @@ EngineOptions filePhone(const fs::path& mic, const fs::path& speaker, std::uint6
 
 Phone::Phone(EngineOptions options) : m_engine(std::make_unique<Engine>(options))
 {
-    m_engine->setEventSink([this](const iaxc_event& event) { m_events.add(event); });
+    m_engine->setEventSink([this](const iaxc_event& event) {
+        if (event.type == IAXC_EVENT_AUDIO) {
+            // Sent right after the device started, on the same thread.
+            const std::lock_guard lock(m_startedMutex);
+            m_deviceStarted = std::chrono::steady_clock::now();
+        }
+        m_events.add(event);
+    });
     EXPECT_TRUE(m_engine->start());
 }
 
 Phone::~Phone()
 {
     m_engine->stop();
+}
+
+std::optional<std::chrono::steady_clock::time_point> Phone::deviceStarted()
+{
+    const std::lock_guard lock(m_startedMutex);
+    return m_deviceStarted;
 }
 
 std::string Phone::address() const

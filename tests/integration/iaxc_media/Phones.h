@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,9 +63,13 @@ public:
     [[nodiscard]] Engine& engine() { return *m_engine; }
     [[nodiscard]] EventRecorder& events() { return m_events; }
     [[nodiscard]] std::string address() const;
+    // When the last call's device started (its IAXC_EVENT_AUDIO), if it did.
+    [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> deviceStarted();
 
 private:
     EventRecorder m_events;
+    std::mutex m_startedMutex;
+    std::optional<std::chrono::steady_clock::time_point> m_deviceStarted;
     std::unique_ptr<Engine> m_engine;
 };
 
