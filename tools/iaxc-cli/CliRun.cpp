@@ -71,7 +71,12 @@ int CliRun::run()
 bool CliRun::start()
 {
     if (!m_options.playFile.empty() || !m_options.recordFile.empty()) {
-        log("--play/--record are not applied: the library has no audio file interface yet");
+        const char* play = m_options.playFile.empty() ? nullptr : m_options.playFile.c_str();
+        const char* record = m_options.recordFile.empty() ? nullptr : m_options.recordFile.c_str();
+        if (iaxc_set_audio_files(play, record) != 0) {
+            log("cannot use the audio files");
+            return false;
+        }
     }
     iaxc_set_accept_from_any(m_options.acceptFromAny ? 1 : 0);
     if (m_options.registers()) {

@@ -91,6 +91,13 @@ std::optional<std::string> jsonLine(const iaxc_event& event)
                ",\"state\":" + std::to_string(call.state) + ",\"remote\":" + jsonString(remote) +
                "}";
     }
+    if (event.type == IAXC_EVENT_AUDIO) {
+        const auto& audio = event.ev.audio;
+        const std::string_view device(audio.device, strnlen(audio.device, sizeof audio.device));
+        return std::string("{\"type\":\"audio\",\"status\":\"") +
+               (audio.status == IAXC_AUDIO_OK ? "ok" : "no-device") +
+               "\",\"device\":" + jsonString(device) + "}";
+    }
     return std::nullopt;
 }
 

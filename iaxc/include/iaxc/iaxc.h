@@ -99,12 +99,34 @@ void iaxc_send_dtmf(char digit);             /* in the selected call */
 int iaxc_quelch(int callNo, int music_on_hold);
 int iaxc_unquelch(int callNo);
 
-/* Audio. Levels are 0.0 to 1.0. */
-int iaxc_set_audio_output(int mode);         /* 0: normal output */
+/* Audio. Levels are 0.0 to 1.0. Each answered call opens the chosen device and closes it at
+ * hang-up; a device that cannot open leaves the call silent, and IAXC_EVENT_AUDIO says which. */
+#define IAXC_AUDIO_OUTPUT_NORMAL 0
+#define IAXC_AUDIO_OUTPUT_MUTE 1
+int iaxc_set_audio_output(int mode);         /* IAXC_AUDIO_OUTPUT_*; -1 for another mode */
 float iaxc_input_level_get(void);
 float iaxc_output_level_get(void);
 int iaxc_input_level_set(float level);
 int iaxc_output_level_set(float level);
+
+/* Microphone clean-up, all on by default. */
+#define IAXC_FILTER_DENOISE 1
+#define IAXC_FILTER_AGC 2
+#define IAXC_FILTER_ECHO 4
+int iaxc_get_filters(void);
+void iaxc_set_filters(int filters);
+
+/* Sound devices, for calls answered from now on. */
+#define IAXC_AUDIO_BACKEND_AUTO 0      /* the sound server, else PortAudio, else silence */
+#define IAXC_AUDIO_BACKEND_PULSE 1
+#define IAXC_AUDIO_BACKEND_PORTAUDIO 2
+#define IAXC_AUDIO_BACKEND_NULL 3
+#define IAXC_AUDIO_BACKEND_FILES 4     /* set by iaxc_set_audio_files */
+int iaxc_set_audio_backend(int backend);     /* 0, or -1 for an unknown backend */
+/* WAV files in place of the sound card: the microphone plays mic_wav (16-bit mono) once from
+ * the answer on, then silence; the speaker is recorded into speaker_wav, 16-bit mono at the
+ * call's codec rate, from answer to hang-up. Either may be NULL. */
+int iaxc_set_audio_files(const char* mic_wav, const char* speaker_wav);
 
 #ifdef __cplusplus
 }

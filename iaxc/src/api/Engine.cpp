@@ -37,10 +37,10 @@ std::optional<PeerAddress> lookUp(const std::string& host)
     return addresses.value().front();
 }
 
-CallMedia mediaOffer()
+CallMedia mediaOffer(FormatMask allowed)
 {
     CallMedia media;
-    media.capability = supportedFormats();
+    media.capability = allowed != 0 ? allowed & supportedFormats() : supportedFormats();
     media.preferred = maskOf(preferredFormat(media.capability).value_or(MediaFormat::Ulaw));
     // A peer that reads only the 32-bit FORMAT is an older stack: G.711 is what it surely runs.
     constexpr FormatMask kNarrow = 0xFFFF'FFFF;
@@ -49,9 +49,9 @@ CallMedia mediaOffer()
     media.preferredNarrow = static_cast<std::uint32_t>(
         maskOf(preferredFormat(g711 != 0 ? g711 : media.capability & kNarrow)
                    .value_or(MediaFormat::Ulaw)));
-    media.choose = [](std::uint64_t format,
-                      std::uint64_t capability) -> std::optional<std::uint64_t> {
-        const auto chosen = negotiateFormat(supportedFormats(), format, capability);
+    media.choose = [ours = media.capability](std::uint64_t format, std::uint64_t capability)
+        -> std::optional<std::uint64_t> {
+        const auto chosen = negotiateFormat(ours, format, capability);
         return chosen ? std::optional(maskOf(*chosen)) : std::nullopt;
     };
     return media;
@@ -60,17 +60,21 @@ CallMedia mediaOffer()
 } // namespace
 
 Engine::Engine(EngineOptions options)
-    : m_options(options), m_media(mediaOffer()), m_loop(m_clock),
-      m_tickTimer(m_loop.addTimer([this] { tick(); })), m_preferredPort(options.port),
+    : m_options(options), m_media(mediaOffer(options.formats)), m_loop(m_clock),
+      m_tickTimer(m_loop.addTimer([this] { tick(); })),
+      m_deviceTimer(m_loop.addTimer([this] { checkDevices(); })), m_preferredPort(options.port),
       m_lineTaken(static_cast<std::size_t>(std::max(options.lines, 1)), false)
 {
     m_lines.resize(m_lineTaken.size());
+    m_audio.resize(m_lineTaken.size());
+    m_loop.watchReadable(m_audioWake.fd(), [this] { onAudioWake(); });
     m_filter.setAcceptAny(options.acceptFromAny);
 }
 
 Engine::~Engine()
 {
     stop();
+    m_audio.clear(); // devices stop before their calls go
     m_lines.clear();
     m_ending.clear();
     m_registrations.clear();
@@ -313,6 +317,35 @@ bool Engine::unquelch(int line)
 {
     onCall(line, [](Call& call) { call.unquelch(); });
     return validLine(line);
+}
+
+} // namespace iax2
+
+namespace iax2 {
+
+void Engine::setDeviceChoice(DeviceChoice choice)
+{
+    post([this, choice = std::move(choice)] { m_options.audio = choice; });
+}
+
+void Engine::setInputLevel(float level)
+{
+    post([this, level] { m_options.controls.inputLevel = level; });
+}
+
+void Engine::setOutputLevel(float level)
+{
+    post([this, level] { m_options.controls.outputLevel = level; });
+}
+
+void Engine::setOutputMuted(bool muted)
+{
+    post([this, muted] { m_options.outputMuted = muted; });
+}
+
+void Engine::setMicSettings(MicSettings settings)
+{
+    post([this, settings] { m_options.controls.mic = settings; });
 }
 
 } // namespace iax2

@@ -14,7 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "audio/DeviceChoice.h"
+#include "audio/WakeSignal.h"
 #include "iaxc/iaxc.h"
+#include "media/CallAudio.h"
 #include "session/Call.h"
 #include "session/Registration.h"
 #include "session/SourceFilter.h"
@@ -32,6 +35,10 @@ struct EngineOptions
     RetransmitPolicy retransmit;
     RegistrationTiming registration;
     CallTiming call;
+    std::uint64_t formats = 0; // the codecs offered and accepted; 0: every one we run
+    DeviceChoice audio;        // the device each answered call opens
+    MediaControls controls; // levels and microphone clean-up
+    bool outputMuted = false;
 };
 
 class Engine final : private CallObserver, private UnsolicitedHandler
@@ -83,6 +90,13 @@ public:
     [[nodiscard]] bool quelch(int line, bool musicOnHold);
     [[nodiscard]] bool unquelch(int line);
 
+    // Audio settings: they apply to calls in progress at once, devices from the next answer on.
+    void setDeviceChoice(DeviceChoice choice);
+    void setInputLevel(float level);
+    void setOutputLevel(float level);
+    void setOutputMuted(bool muted);
+    void setMicSettings(MicSettings settings);
+
 private:
     void run();
     [[nodiscard]] bool bind();
@@ -101,6 +115,13 @@ private:
     [[nodiscard]] CallObserver& observer() { return *this; }
     void onCallState(Call& call) override;
     void onDtmf(Call& call, char digit) override;
+    void onVoice(Call& call, const InboundFrame& frame) override;
+    void openAudio(Call& call);
+    void closeAudio(int line);
+    void onAudioWake();
+    void checkDevices();
+    void emitAudio(const CallAudio& audio);
+    [[nodiscard]] MediaControls controls() const;
     DialogListener* onUnsolicited(const PeerAddress& from, const FullFrameView& frame) override;
     void startRegistration(int id, Account account);
     void releaseRegistration(int id);
@@ -124,6 +145,9 @@ private:
     std::vector<std::unique_ptr<Registration>> m_releasing;
     std::vector<std::unique_ptr<Call>> m_lines;  // by line; loop thread
     std::vector<std::unique_ptr<Call>> m_ending; // freed lines still delivering a HANGUP
+    std::vector<std::unique_ptr<CallAudio>> m_audio; // by line; loop thread
+    WakeSignal m_audioWake;
+    EventLoop::TimerId m_deviceTimer;
 
     EventSink m_sink;
     std::atomic<int> m_nextRegistration{1};

@@ -103,7 +103,11 @@ void Engine::onCallState(Call& call)
     copyText(event.ev.call.remote, call.remote());
     copyText(event.ev.call.local, call.local());
     event.ev.call.format = call.format();
+    if ((call.state() & callstate::kComplete) != 0) {
+        openAudio(call);
+    }
     if (call.state() == callstate::kFree) {
+        closeAudio(call.line());
         auto& slot = m_lines[static_cast<std::size_t>(call.line())];
         if (slot.get() == &call) {
             m_ending.push_back(std::move(slot)); // destroyed later, never inside its own callback

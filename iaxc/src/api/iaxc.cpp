@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "api/Engine.h"
@@ -16,9 +18,11 @@ struct Library
 {
     std::unique_ptr<iax2::Engine> engine;
     iax2::EngineOptions options; // kept until initialize, and for settings made before it
+    std::mutex audioChoiceMutex; // options.audio holds strings set from any thread
     std::atomic<float> inputLevel{1.0F};
     std::atomic<float> outputLevel{1.0F};
     std::atomic<int> audioOutput{0};
+    std::atomic<int> filters{IAXC_FILTER_DENOISE | IAXC_FILTER_AGC | IAXC_FILTER_ECHO};
     std::atomic<iaxc_event_callback_t> callback{nullptr};
 };
 
@@ -53,6 +57,26 @@ std::string text(const char* value)
 bool validLevel(float level)
 {
     return level >= 0.0F && level <= 1.0F;
+}
+
+iax2::MicSettings micSettings(int filters)
+{
+    return {.echoCancel = (filters & IAXC_FILTER_ECHO) != 0,
+            .noiseSuppress = (filters & IAXC_FILTER_DENOISE) != 0,
+            .autoGain = (filters & IAXC_FILTER_AGC) != 0};
+}
+
+// Settings live in the options until there is an engine, and go to it as well once there is.
+template <typename Apply> void applyAudio(Apply apply)
+{
+    guarded(
+        [&] {
+            if (engine() != nullptr) {
+                apply(*engine());
+            }
+            return 0;
+        },
+        0);
 }
 
 } // namespace
@@ -207,8 +231,55 @@ int iaxc_unquelch(int callNo)
 
 int iaxc_set_audio_output(int mode)
 {
+    if (mode != IAXC_AUDIO_OUTPUT_NORMAL && mode != IAXC_AUDIO_OUTPUT_MUTE) {
+        return -1;
+    }
     library().audioOutput = mode;
+    library().options.outputMuted = mode == IAXC_AUDIO_OUTPUT_MUTE;
+    applyAudio([mode](iax2::Engine& e) { e.setOutputMuted(mode == IAXC_AUDIO_OUTPUT_MUTE); });
     return 0;
+}
+
+int iaxc_get_filters(void)
+{
+    return library().filters.load();
+}
+
+void iaxc_set_filters(int filters)
+{
+    library().filters = filters;
+    library().options.controls.mic = micSettings(filters);
+    applyAudio([filters](iax2::Engine& e) { e.setMicSettings(micSettings(filters)); });
+}
+
+int iaxc_set_audio_backend(int backend)
+{
+    using iax2::AudioBackend;
+    static constexpr AudioBackend kBackends[] = {AudioBackend::Auto, AudioBackend::Pulse,
+                                                 AudioBackend::PortAudio, AudioBackend::Null,
+                                                 AudioBackend::Files};
+    if (backend < 0 || backend >= static_cast<int>(std::size(kBackends))) {
+        return -1;
+    }
+    const std::lock_guard lock(library().audioChoiceMutex);
+    library().options.audio.backend = kBackends[backend];
+    applyAudio([](iax2::Engine& e) { e.setDeviceChoice(library().options.audio); });
+    return 0;
+}
+
+int iaxc_set_audio_files(const char* mic_wav, const char* speaker_wav)
+{
+    return guarded(
+        [=] {
+            const std::lock_guard lock(library().audioChoiceMutex);
+            iax2::DeviceChoice& choice = library().options.audio;
+            choice.backend = iax2::AudioBackend::Files;
+            choice.micFile = text(mic_wav);
+            choice.speakerFile = text(speaker_wav);
+            applyAudio([](iax2::Engine& e) { e.setDeviceChoice(library().options.audio); });
+            return 0;
+        },
+        -1);
 }
 
 float iaxc_input_level_get(void)
@@ -227,6 +298,8 @@ int iaxc_input_level_set(float level)
         return -1;
     }
     library().inputLevel = level;
+    library().options.controls.inputLevel = level;
+    applyAudio([level](iax2::Engine& e) { e.setInputLevel(level); });
     return 0;
 }
 
@@ -236,6 +309,8 @@ int iaxc_output_level_set(float level)
         return -1;
     }
     library().outputLevel = level;
+    library().options.controls.outputLevel = level;
+    applyAudio([level](iax2::Engine& e) { e.setOutputLevel(level); });
     return 0;
 }
 

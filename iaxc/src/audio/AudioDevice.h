@@ -41,6 +41,8 @@ public:
     [[nodiscard]] virtual DeviceError start(AudioCallback& callback) = 0;
     // Returns once the callback will not run again. Safe to call when stopped.
     virtual void stop() = 0;
+    // The device stopped on its own while running (its server went away); stop() still applies.
+    [[nodiscard]] virtual bool failed() const { return false; }
 };
 
 } // namespace iax2

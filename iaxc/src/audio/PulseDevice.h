@@ -36,7 +36,7 @@ public:
     void stop() override;
 
     // The server went away mid-call; the audio thread has ended.
-    [[nodiscard]] bool failed() const { return m_failed.load(); }
+    [[nodiscard]] bool failed() const override { return m_failed.load(); }
 
 private:
     struct Free

@@ -1,6 +1,7 @@
 #include "WavFileDevice.h"
 
 #include "DevicePeriod.h"
+#include "RateConvert.h"
 
 #include <algorithm>
 
@@ -32,19 +33,52 @@ DeviceError WavFileDevice::openFiles()
     m_micFinished = !m_hasMic;
     m_speakerFailed = false;
     if (m_hasMic) {
-        if (const DeviceError error = m_reader.open(m_config.micFile); error != DeviceError::None) {
+        if (const DeviceError error = openMic(); error != DeviceError::None) {
             return error;
         }
-        m_sampleRate = m_reader.sampleRate();
     }
     return m_hasSpeaker ? m_writer.create(m_config.speakerFile, m_sampleRate) : DeviceError::None;
+}
+
+DeviceError WavFileDevice::openMic()
+{
+    if (const DeviceError error = m_reader.open(m_config.micFile); error != DeviceError::None) {
+        return error;
+    }
+    m_useConverted = m_config.convertMic && m_reader.sampleRate() != m_config.sampleRate;
+    if (!m_useConverted) {
+        m_sampleRate = m_reader.sampleRate();
+        return DeviceError::None;
+    }
+    // Read whole here, so the audio thread only copies.
+    std::vector<std::int16_t> original;
+    std::vector<std::int16_t> chunk(4096);
+    for (std::size_t got = chunk.size(); got == chunk.size();) {
+        got = m_reader.read(chunk);
+        original.insert(original.end(), chunk.begin(), chunk.begin() + static_cast<long>(got));
+    }
+    m_converted = convertRate(original, m_reader.sampleRate(), m_config.sampleRate);
+    m_convertedAt = 0;
+    m_sampleRate = m_config.sampleRate;
+    return DeviceError::None;
+}
+
+std::size_t WavFileDevice::readMic()
+{
+    if (!m_useConverted) {
+        return m_reader.read(m_mic);
+    }
+    const std::size_t got = std::min(m_mic.size(), m_converted.size() - m_convertedAt);
+    std::copy_n(m_converted.begin() + static_cast<long>(m_convertedAt), got, m_mic.begin());
+    m_convertedAt += got;
+    return got;
 }
 
 void WavFileDevice::runPeriod(AudioCallback& callback)
 {
     std::size_t got = 0;
     if (m_hasMic && !m_micFinished) {
-        got = m_reader.read(m_mic);
+        got = readMic();
         m_micFinished = got < m_mic.size();
     }
     std::fill(m_mic.begin() + static_cast<std::ptrdiff_t>(got), m_mic.end(), 0);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace iax2 {
@@ -20,6 +21,8 @@ public:
         std::filesystem::path micFile;     // empty: silence
         std::filesystem::path speakerFile; // empty: discard
         int sampleRate = 8000;             // used when there is no mic file
+        // Run at sampleRate whatever the mic file's rate, converting the file when it opens.
+        bool convertMic = false;
     };
 
     explicit WavFileDevice(Config config, std::unique_ptr<PeriodClock> clock = nullptr);
@@ -37,11 +40,16 @@ public:
 
 private:
     [[nodiscard]] DeviceError openFiles();
+    [[nodiscard]] DeviceError openMic();
+    [[nodiscard]] std::size_t readMic();
     void runPeriod(AudioCallback& callback);
 
     Config m_config;
     int m_sampleRate;
     WavReader m_reader;
+    std::vector<std::int16_t> m_converted; // the whole mic file at our rate, when converted
+    std::size_t m_convertedAt = 0;
+    bool m_useConverted = false;
     WavWriter m_writer;
     bool m_hasMic = false;
     bool m_hasSpeaker = false;

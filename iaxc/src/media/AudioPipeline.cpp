@@ -18,6 +18,7 @@ AudioPipeline::AudioPipeline(Codec& codec, RingBridge& bridge, int deviceRate)
       m_captured(kFifoFrames * codec.frameSamples()),
       m_toPlay(kFifoFrames * bridge.speakerRing().frameSamples()),
       m_devicePeriod(bridge.micRing().frameSamples()),
+      m_speakerPeriod(bridge.speakerRing().frameSamples()),
       m_resampled(std::max(m_toCodec.maxOutputFor(m_devicePeriod.size()),
                            m_toDevice.maxOutputFor(codec.frameSamples()))),
       m_codecFrame(codec.frameSamples()), m_echoReference(codec.frameSamples()),
@@ -48,27 +49,40 @@ void AudioPipeline::playOneFrame()
         ++m_droppedSpeaker;
         return;
     }
-    while (m_toPlay.pop(m_devicePeriod)) {
-        if (!m_speakerRing.push(m_devicePeriod)) {
+    while (m_toPlay.pop(m_speakerPeriod)) {
+        if (!m_speakerRing.push(m_speakerPeriod)) {
             ++m_droppedSpeaker;
         }
+    }
+}
+
+void AudioPipeline::pump(const PayloadSink& send)
+{
+    while (m_micRing.pop(m_devicePeriod)) {
+        playOneFrame();
+        capture(send);
     }
 }
 
 void AudioPipeline::captureAll(const PayloadSink& send)
 {
     while (m_micRing.pop(m_devicePeriod)) {
-        const auto resampled = m_toCodec.process(m_devicePeriod, m_resampled);
-        if (resampled) {
-            static_cast<void>(m_captured.push(std::span(m_resampled).first(*resampled)));
-        }
-        while (m_captured.pop(m_codecFrame)) {
-            m_mic.process(m_codecFrame, m_echoReference);
-            applyGain(m_codecFrame, m_inputLevel);
-            const CodecResult encoded = m_codec.encode(m_codecFrame, m_payload);
-            if (encoded.ok()) {
-                send(std::span(m_payload).first(encoded.count));
-            }
+        capture(send);
+    }
+}
+
+void AudioPipeline::capture(const PayloadSink& send)
+{
+    const auto resampled = m_toCodec.process(m_devicePeriod, m_resampled);
+    if (resampled) {
+        static_cast<void>(m_captured.push(std::span(m_resampled).first(*resampled)));
+    }
+    while (m_captured.pop(m_codecFrame)) {
+        m_mic.process(m_codecFrame, m_echoReference);
+        applyGain(m_codecFrame, m_inputLevel);
+        const CodecResult encoded = m_codec.encode(m_codecFrame, m_payload);
+        if (encoded.ok()) {
+            send(std::span(m_payload).first(encoded.count));
         }
     }
 }

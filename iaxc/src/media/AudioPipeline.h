@@ -2,7 +2,7 @@
 
 // The engine thread's half of the audio path of one call:
 //
-//   audio thread          |  engine thread (AudioPipeline::tick, every 20 ms)
+//   audio thread          |  engine thread (AudioPipeline::pump, per captured period)
 //                         |
 //   device mic ---> [mic ring] --> resample device->codec rate --> 20 ms frames
 //                         |        --> echo cancel / noise / gain control (MicProcessor)
@@ -42,6 +42,9 @@ public:
                  std::optional<std::uint32_t> durationMs = std::nullopt);
     // Plays one frame and sends every complete frame captured since the last tick.
     void tick(const PayloadSink& send);
+    // Paced by the device: for each period it captured, one frame goes to its speaker, so
+    // playout keeps the device's clock and the speaker ring never fills or drains.
+    void pump(const PayloadSink& send);
 
     void setMicSettings(const MicSettings& settings) { m_mic.configure(settings); }
     void setInputLevel(float level) { m_inputLevel = level; }
@@ -51,6 +54,7 @@ public:
 private:
     void playOneFrame();
     void captureAll(const PayloadSink& send);
+    void capture(const PayloadSink& send);
 
     Codec& m_codec;
     SpscFrameRing& m_micRing;
@@ -62,6 +66,7 @@ private:
     SampleFifo m_captured; // codec rate
     SampleFifo m_toPlay;   // device rate
     std::vector<std::int16_t> m_devicePeriod;
+    std::vector<std::int16_t> m_speakerPeriod;
     std::vector<std::int16_t> m_resampled;
     std::vector<std::int16_t> m_codecFrame;
     std::vector<std::int16_t> m_echoReference;

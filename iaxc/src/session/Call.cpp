@@ -2,7 +2,16 @@
 
 #include "session/Md5Auth.h"
 
+#include <algorithm>
+
 namespace iax2 {
+namespace {
+
+// Voice stamps advance by the frame length; when they drift this far from the call clock
+// (a pause in sending, a slow device clock) they start again from the clock.
+constexpr std::uint32_t kVoiceResyncMs = 120;
+
+} // namespace
 
 using namespace callstate;
 
@@ -102,6 +111,7 @@ void Call::quelch(bool musicOnHold)
     if (musicOnHold) {
         ies.addEmpty(IeId::MusicOnHold);
     }
+    m_quelched = true; // our microphone stops even if the peer never hears of it
     [[maybe_unused]] const bool sent = sendIax(*m_dialog, IaxCommand::Quelch, ies);
 }
 
@@ -112,6 +122,29 @@ void Call::unquelch()
     }
     IeBuffer buffer;
     [[maybe_unused]] const bool sent = sendIax(*m_dialog, IaxCommand::Unquelch, IeWriter(buffer));
+    m_quelched = false;
+}
+
+bool Call::voiceAllowed() const
+{
+    return m_dialog != nullptr && (m_state & kComplete) != 0 && !m_quelched && !m_peerQuelched;
+}
+
+bool Call::sendVoice(std::uint64_t format, std::span<const std::uint8_t> payload,
+                     std::uint32_t durationMs)
+{
+    if (!voiceAllowed()) {
+        return false;
+    }
+    const std::uint32_t now = m_dialog->callTime();
+    const auto drift = static_cast<std::int32_t>(now - m_nextVoiceStamp.value_or(now));
+    if (!m_nextVoiceStamp || drift > static_cast<std::int32_t>(kVoiceResyncMs) ||
+        drift < -static_cast<std::int32_t>(kVoiceResyncMs)) {
+        m_nextVoiceStamp = std::max<std::uint32_t>(now, m_nextVoiceStamp.value_or(0));
+    }
+    const std::uint32_t stamp = *m_nextVoiceStamp;
+    m_nextVoiceStamp = stamp + durationMs;
+    return m_dialog->sendVoice(format, stamp, payload) == SendStatus::Sent;
 }
 
 void Call::onTick(Millis now)
@@ -159,6 +192,9 @@ void Call::onFrame(Dialog& dialog, const InboundFrame& frame)
         break;
     case FrameType::Voice:
         ++m_voiceFrames;
+        if ((m_state & kComplete) != 0) {
+            m_observer.onVoice(*this, frame);
+        }
         break;
     default:
         break;
@@ -192,8 +228,14 @@ void Call::onIax(Dialog& dialog, const InboundFrame& frame)
     case IaxCommand::Inval:
         peerEnded();
         break;
+    case IaxCommand::Quelch:
+        m_peerQuelched = true;
+        break;
+    case IaxCommand::Unquelch:
+        m_peerQuelched = false;
+        break;
     default:
-        break; // PONG, LAGRP, QUELCH, UNQUELCH and the rest need nothing from us
+        break; // PONG, LAGRP and the rest need nothing from us
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "session/CallState.h"
@@ -52,6 +53,8 @@ public:
     virtual ~CallObserver() = default;
     virtual void onCallState(Call& call) = 0;
     virtual void onDtmf(Call& call, char digit) = 0;
+    // A voice frame of an answered call, full or mini, in arrival order.
+    virtual void onVoice(Call& /*call*/, const InboundFrame& /*frame*/) {}
 };
 
 class Call final : private DialogListener
@@ -75,6 +78,11 @@ public:
     void sendDtmf(char digit);
     void quelch(bool musicOnHold);
     void unquelch();
+    // Sends one frame of our voice, stamped on the call clock; false while either side has the
+    // call quelched or it is not answered.
+    bool sendVoice(std::uint64_t format, std::span<const std::uint8_t> payload,
+                   std::uint32_t durationMs);
+    [[nodiscard]] bool voiceAllowed() const;
     void onTick(Millis now);
     [[nodiscard]] std::optional<Millis> nextDeadline() const;
 
@@ -117,6 +125,9 @@ private:
     std::string m_local;
     std::uint64_t m_format = 0;
     std::uint64_t m_voiceFrames = 0;
+    bool m_quelched = false;     // we hold the call
+    bool m_peerQuelched = false; // the peer asked us to stop sending
+    std::optional<std::uint32_t> m_nextVoiceStamp;
     std::optional<Millis> m_nextPing;
     std::optional<CauseCode> m_refusal;
 };

@@ -4,7 +4,14 @@
 #include "PacketCapture.h"
 
 #include <arpa/inet.h>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <vector>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -29,6 +36,58 @@ bool answeredState(const std::string& line)
 {
     const std::string state = jsonValue(line, "state");
     return isType(line, "state") && !state.empty() && (std::stoi(state) & 16) != 0;
+}
+
+// A 16-bit mono WAV file with the plain 44-byte header, as the library writes it.
+void writeToneWav(const std::string& path, int rate, double hz, double seconds)
+{
+    const auto samples = static_cast<std::uint32_t>(rate * seconds);
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + 2 * samples);
+    out << "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(2 * rate)), u16(2), u16(16);
+    out << "data";
+    u32(2 * samples);
+    for (std::uint32_t n = 0; n < samples; ++n) {
+        u16(static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * hz * n / rate))));
+    }
+}
+
+struct WavContent
+{
+    int rate = 0;
+    std::vector<std::int16_t> samples;
+};
+
+WavContent readWav(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WavContent wav;
+    if (bytes.size() < 44) {
+        return wav;
+    }
+    std::memcpy(&wav.rate, bytes.data() + 24, 4);
+    wav.samples.resize((bytes.size() - 44) / 2);
+    std::memcpy(wav.samples.data(), bytes.data() + 44, wav.samples.size() * 2);
+    return wav;
+}
+
+// How much of the signal's power is at hz (1.0 for a pure tone).
+double powerShareAt(std::span<const std::int16_t> x, double hz, int rate)
+{
+    double re = 0, im = 0, total = 0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        re += x[n] * std::cos(2 * M_PI * hz * static_cast<double>(n) / rate);
+        im += x[n] * std::sin(2 * M_PI * hz * static_cast<double>(n) / rate);
+        total += static_cast<double>(x[n]) * x[n];
+    }
+    return total == 0 ? 0 : 2 * (re * re + im * im) / (static_cast<double>(x.size()) * total);
 }
 
 class CliPeerTest : public ::testing::Test
@@ -186,6 +245,32 @@ TEST_F(CliPeerTest, TrafficDecodesWithoutMalformedPackets)
     EXPECT_GT(summary.packets, 10);
     EXPECT_EQ(summary.malformed, 0) << "see " << file;
     EXPECT_GT(summary.voiceFrom, 0);
+}
+
+TEST_F(CliPeerTest, PlaysAFileIntoTheCallAndRecordsWhatComesBack)
+{
+    startPeer();
+    const std::string dir = ::testing::TempDir();
+    const std::string play = dir + "iaxc-cli-play.wav";
+    const std::string record = dir + "iaxc-cli-record.wav";
+    writeToneWav(play, 8000, 1000, 3.0);
+    auto cli = startCli({"--call", "echo", "--play", play, "--record", record, "--hangup-after",
+                         "2"});
+    const auto audio =
+        cli->waitForLine([](const std::string& l) { return isType(l, "audio"); }, 10s);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(jsonValue(*audio, "status"), "ok");
+    EXPECT_EQ(cli->waitForExit(15s), 0);
+    const WavContent heard = readWav(record);
+    // Recorded at the codec's rate (the 8 kHz file is converted when the codec runs faster).
+    ASSERT_TRUE(heard.rate == 8000 || heard.rate == 16000 || heard.rate == 48000) << heard.rate;
+    const auto second = static_cast<std::size_t>(heard.rate);
+    EXPECT_NEAR(static_cast<double>(heard.samples.size()) / heard.rate, 2.0, 0.3);
+    ASSERT_GT(heard.samples.size(), 3 * second / 2);
+    EXPECT_GT(powerShareAt(std::span(heard.samples).subspan(second / 2, second), 1000, heard.rate),
+              0.9);
+    std::remove(play.c_str());
+    std::remove(record.c_str());
 }
 
 TEST_F(CliPeerTest, BusyNumberEndsWithStatusOne)

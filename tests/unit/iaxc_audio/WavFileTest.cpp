@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -200,6 +202,41 @@ TEST_F(WavFileDeviceTest, PlaysTheMicFileAndRecordsTheSpeaker)
     ASSERT_TRUE(again.waitForPeriods(2));
     device.stop();
     EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + 640, again.mic().begin()));
+}
+
+TEST_F(WavFileDeviceTest, ConvertsAMicFileAtAnotherRateToTheDeviceRate)
+{
+    std::vector<std::int16_t> tone(8000); // 1 s of 1 kHz at 8 kHz: 8 samples a period
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        static constexpr std::int16_t kPeriod[] = {0, 7071, 10000, 7071, 0, -7071, -10000, -7071};
+        tone[i] = kPeriod[i % 8];
+    }
+    {
+        WavWriter writer;
+        ASSERT_EQ(writer.create(path("mic8k.wav"), 8000), DeviceError::None);
+        ASSERT_EQ(writer.write(tone), DeviceError::None);
+    }
+    WavFileDevice device({.micFile = path("mic8k.wav"),
+                          .speakerFile = path("speaker.wav"),
+                          .sampleRate = 48000,
+                          .convertMic = true},
+                         std::make_unique<ImmediateClock>());
+    RecordingCallback callback;
+    ASSERT_EQ(device.start(callback), DeviceError::None);
+    EXPECT_EQ(device.sampleRate(), 48000);
+    ASSERT_TRUE(callback.waitForPeriods(55));
+    device.stop();
+    int rate = 0;
+    const auto played = readAll(path("speaker.wav"), &rate);
+    EXPECT_EQ(rate, 48000);
+    const auto nonZero = std::find_if(played.rbegin(), played.rend(),
+                                      [](std::int16_t s) { return std::abs(s) > 100; });
+    const auto length = static_cast<double>(played.rend() - nonZero);
+    EXPECT_NEAR(length, 48000.0, 100.0) << "one second, at the new rate";
+    // At 48 kHz a 1 kHz period is 48 samples: the middle must repeat with that period.
+    for (std::size_t i = 20000; i < 20480; ++i) {
+        ASSERT_NEAR(played[i], played[i + 48], 300) << i;
+    }
 }
 
 TEST_F(WavFileDeviceTest, ReportsFilesItCannotOpen)
