@@ -108,6 +108,14 @@ void Engine::stop()
     if (!m_thread.joinable()) {
         return;
     }
+    if (!onLoopThread()) {
+        // Hang-ups and releases already asked for go out first, so the server hears of them.
+        const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
+        while (std::chrono::steady_clock::now() < deadline &&
+               !askLoop([this] { return drained(); })) {
+            std::this_thread::sleep_for(kDrainPoll);
+        }
+    }
     m_stopRequested = true;
     m_loop.post([] {}); // wakes the loop so it sees the request
     if (!onLoopThread()) {

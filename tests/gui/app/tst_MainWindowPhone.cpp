@@ -7,7 +7,11 @@
 #include "skin/CKorvelLabel.h"
 #include "testpeer/TestPeer.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QLocalServer>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -418,6 +422,47 @@ private slots:
         phone().OnCallTimer();
         QCOMPARE(text(kCallTimer), QStringLiteral("00:00:00"));
         phone().OnCallStateEvent({0, 0, QString()});
+    }
+
+    // The whole program from the application object: the real login window, registration,
+    // then the close button.
+    void applicationRunsFromLoginToClose()
+    {
+        CQUENDRIXDlg::Services services = TestServices(m_library, m_sounds, {});
+        CQUENDRIXApp app(QStringLiteral("quendrix-test-app-%1").arg(QCoreApplication::applicationPid()),
+                         services);
+        QTimer::singleShot(0, [this] {
+            QWidget* login = QApplication::activeModalWidget();
+            QVERIFY(login);
+            login->findChild<QLineEdit*>("m_editServer")->setText(m_host);
+            login->findChild<QLineEdit*>("m_editUser")->setText(QStringLiteral("100"));
+            login->findChild<QLineEdit*>("m_editPassword")->setText(QStringLiteral("secret"));
+            QTest::keyClick(login->findChild<QLineEdit*>("m_editPassword"), Qt::Key_Return);
+        });
+        QTimer poll;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        connect(&poll, &QTimer::timeout, [&app, &elapsed] {
+            CQUENDRIXDlg* dlg = app.MainDialog();
+            if (dlg == nullptr || !dlg->isVisible())
+                return;
+            if (dlg->phone().m_bRegistered == 1 || elapsed.elapsed() > kWait)
+                ClickControl(*dlg, CQUENDRIXDlg::kCloseCommand);
+        });
+        poll.start(20);
+        QVERIFY(!app.InitInstance());
+        poll.stop();
+
+        QCOMPARE(m_library.calls.mid(0, 4),
+                 QStringList({"initialize 1", "setEventCallback", "inputLevel", "outputLevel"}));
+        QVERIFY(m_library.calls.value(4).startsWith("register 100 secret " + m_host));
+        const QString id = m_library.calls.value(4).section(QStringLiteral(" -> "), 1);
+        QCOMPARE(m_library.calls.mid(5),
+                 QStringList({"setPreferredSourceUdpPort 0", "startProcessingThread", "rejectCall",
+                              "unregister " + id, "stopProcessingThread"}));
+        QCOMPARE(LoadAccount(AccountFileName)->server, m_host);
+        QVERIFY(!m_scratch->read(AccountFileName).contains("secret")); // sealed, never in clear
+        QVERIFY(m_peer->events().waitFor(eventOf("unregistered", {{"user", "100"}}), kPeerWait));
     }
 
     void secondCopyIsRefused()
