@@ -1,5 +1,6 @@
 #include "windows/CAboutDlg.h"
 
+#include "skin/DialogFont.h"
 #include "skin/DialogUnits.h"
 
 #include <QIcon>
@@ -24,6 +25,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("About QUENDRIX"));
+    setFont(DialogFont());
     setFixedSize(DuSize(235, 55));
 
     // An icon picture takes the icon's own size, 32 x 32.

@@ -42,7 +42,7 @@ void CPhonebook::createControls()
     m_btnAdd = addBitmapButton(QStringLiteral("cmdpbadd"), {11, 225}, {35, 15},
                                QStringLiteral("Add contact"));
     m_btnEdit = addBitmapButton(QStringLiteral("cmdpbedit"), {47, 226}, {29, 14},
-                                QStringLiteral("Save changes to contact"));
+                                QStringLiteral("Edit contact"));
     m_btnDelete = addBitmapButton(QStringLiteral("cmdpbdelete"), {76, 226}, {36, 14},
                                   QStringLiteral("Delete contact"));
     m_btnCall = addBitmapButton(QStringLiteral("cmdpbcall"), {112, 225}, {34, 14},

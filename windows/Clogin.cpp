@@ -68,9 +68,9 @@ void Clogin::createControls()
     connect(m_btnLogin, &QAbstractButton::clicked, this, &Clogin::OnLogin);
     connect(m_btnCancel, &QAbstractButton::clicked, this, &QDialog::reject);
     // Enter anywhere confirms, so no button may take it as its own click.
-    for (QWidget* child : {static_cast<QWidget*>(m_editServer), static_cast<QWidget*>(m_editUser),
-                           static_cast<QWidget*>(m_editPassword), static_cast<QWidget*>(m_btnLogin),
-                           static_cast<QWidget*>(m_btnCancel)}) {
+    const QList<QWidget*> keyTakers{m_editServer, m_editUser, m_editPassword, m_btnLogin,
+                                    m_btnCancel};
+    for (QWidget* child : keyTakers) {
         child->installEventFilter(this);
     }
 }

@@ -1,6 +1,7 @@
 #include "windows/ShapedDialog.h"
 
 #include "skin/CBitmapButton.h"
+#include "skin/DialogFont.h"
 #include "skin/DialogUnits.h"
 #include "skin/DragWindowByBody.h"
 #include "skin/LoadBitmapResource.h"
@@ -15,6 +16,7 @@ ShapedDialog::ShapedDialog(QWidget* parent, const QString& bitmap, QRgb keyColou
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_bitmap(bitmap),
       m_keyColour(keyColour)
 {
+    setFont(DialogFont());
     resize(templateSize);
 }
 

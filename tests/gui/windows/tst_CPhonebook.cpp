@@ -13,7 +13,16 @@ const QByteArray kAliceAndBob = "Bob\r\n305\r\nAlice\r\n201\r\n";
 // The phonebook as the main window keeps it: made once under its parent, hidden until asked.
 struct Phonebook
 {
-    explicit Phonebook(WindowsTestBench& bench) : window(bench.phone, &parent) {}
+    // With `contacts`, contacts.txt holds them before the window first reads it.
+    explicit Phonebook(WindowsTestBench& bench, const QByteArray& contacts = {})
+        : window(bench.phone, &parent)
+    {
+        if (!contacts.isNull()) {
+            WindowsTestBench::writeFile(ContactsFileName, contacts);
+        }
+    }
+
+    [[nodiscard]] bool open() { return showActive(window); }
 
     QListWidget& list() { return *window.findChild<QListWidget*>("m_listContacts"); }
     QLineEdit& name() { return *window.findChild<QLineEdit*>("m_editName"); }
@@ -77,7 +86,7 @@ private slots:
         Phonebook book(bench);
         QVERIFY(!book.window.isVisible());
         QVERIFY(!QFile::exists(ContactsFileName));
-        QVERIFY(showActive(book.window));
+        QVERIFY(book.open());
         QCOMPARE(book.window.size(), QSize(250, 415));
         QVERIFY(QFile::exists(ContactsFileName));
         QCOMPARE(book.list().count(), 0);
@@ -97,9 +106,8 @@ private slots:
     void selectFillsTheBoxesAndCallHidesThenDials()
     {
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, kAliceAndBob);
+        QVERIFY(book.open());
         QCOMPARE(book.rows(), QStringList({"Alice--201", "Bob--305"}));
         book.select(0);
         QCOMPARE(book.window.selIndex(), 0);
@@ -113,9 +121,8 @@ private slots:
     void numberAfterTheFirstSeparatorIsKept()
     {
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, "A\r\nB--1\r\n");
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, "A\r\nB--1\r\n");
+        QVERIFY(book.open());
         book.select(0);
         QCOMPARE(book.name().text(), "A");
         QCOMPARE(book.number().text(), "B--1");
@@ -124,9 +131,8 @@ private slots:
     void doubleClickOnlySelects()
     {
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, kAliceAndBob);
+        QVERIFY(book.open());
         QTest::mouseDClick(book.list().viewport(), Qt::LeftButton, {}, book.rowCentre(1));
         QCOMPARE(book.number().text(), "305");
         QVERIFY(book.window.isVisible());
@@ -136,9 +142,8 @@ private slots:
     void callWithNothingSelectedDoesNothing()
     {
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, kAliceAndBob);
+        QVERIFY(book.open());
         book.press("cmdpbcall");
         QVERIFY(book.window.isVisible());
         QVERIFY(bench.phone.calls.isEmpty());
@@ -149,7 +154,7 @@ private slots:
     {
         WindowsTestBench bench;
         Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        QVERIFY(book.open());
         book.name().setText("Carol");
         book.number().setText("410");
         book.press("cmdpbadd");
@@ -168,9 +173,8 @@ private slots:
     void editReplacesTheSelectedEntryThenOnlyRewrites()
     {
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, kAliceAndBob);
+        QVERIFY(book.open());
         book.select(1);
         book.number().setText("306");
         book.press("cmdpbedit");
@@ -194,14 +198,13 @@ private slots:
     void editAfterReactivationAddsBesideTheOld()
     {
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, kAliceAndBob);
+        QVERIFY(book.open());
         book.select(0);
         QWidget elsewhere; // the user works in another window a while
         QVERIFY(showActive(elsewhere));
         QVERIFY(!book.window.isActiveWindow());
-        QVERIFY(showActive(book.window));
+        QVERIFY(book.open());
         QVERIFY(book.list().selectedItems().isEmpty());
         book.number().setText("202");
         book.press("cmdpbedit");
@@ -211,9 +214,8 @@ private slots:
     void blankEditIsRefusedAndChangesNothing()
     {
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, kAliceAndBob);
+        QVERIFY(book.open());
         book.select(0);
         book.name().setText("   ");
         book.press("cmdpbedit");
@@ -231,9 +233,8 @@ private slots:
     void deleteRemovesTheSelectionOrOnlySorts()
     {
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, kAliceAndBob);
+        QVERIFY(book.open());
         book.name().setText("typed");
         book.press("cmdpbdelete");
         QVERIFY(book.name().text().isEmpty());
@@ -262,9 +263,8 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(int, how);
         WindowsTestBench bench;
-        WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        Phonebook book(bench, kAliceAndBob);
+        QVERIFY(book.open());
         QPointer<CPhonebook> alive(&book.window);
         auto* target = book.window.findChild<QWidget*>(focus);
         target->setFocus();
@@ -288,7 +288,7 @@ private slots:
         book.window.move(book.window.pos() + QPoint(30, 20));
         const QPoint moved = book.window.pos();
         book.window.hide();
-        QVERIFY(showActive(book.window));
+        QVERIFY(book.open());
         QCOMPARE(book.window.pos(), moved);
         QCOMPARE(book.name().text(), "kept");
     }
@@ -297,10 +297,10 @@ private slots:
     {
         WindowsTestBench bench;
         Phonebook book(bench);
-        QVERIFY(showActive(book.window));
+        QVERIFY(book.open());
         book.window.hide();
         WindowsTestBench::writeFile(ContactsFileName, kAliceAndBob);
-        QVERIFY(showActive(book.window));
+        QVERIFY(book.open());
         QCOMPARE(book.list().count(), 2);
     }
 };

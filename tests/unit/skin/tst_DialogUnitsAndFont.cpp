@@ -1,7 +1,9 @@
+#include "skin/DialogFont.h"
 #include "skin/DialogUnits.h"
 #include "skin/VerdanaFont.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QTest>
 
 class TestDialogUnitsAndFont : public QObject
@@ -37,6 +39,15 @@ private slots:
                  qPrintable(info.family()));
         QCOMPARE(info.pixelSize(), 16);
         QVERIFY(info.bold());
+    }
+
+    // The longest label of the login window still fits its 54-pixel box.
+    void dialogFontKeepsLabelsInTheirBoxes()
+    {
+        const QFontMetrics metrics(DialogFont());
+        QVERIFY2(metrics.horizontalAdvance(QStringLiteral("USERNAME")) <= 54,
+                 qPrintable(QFontInfo(DialogFont()).family()));
+        QVERIFY(metrics.height() <= 13);
     }
 };
 
