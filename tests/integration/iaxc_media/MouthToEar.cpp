@@ -11,7 +11,7 @@ constexpr double kBurstSeconds = 0.010;
 constexpr double kBurstAmplitude = 16000;
 constexpr double kOnsetThreshold = 4000;
 constexpr double kQuietBetween = 0.15; // bursts closer than this are one burst
-constexpr double kLongestDelay = 0.5;
+constexpr double kLongestDelay = 0.3; // under the 0.4 s between bursts
 
 } // namespace
 
