@@ -1,6 +1,7 @@
 #include "DeviceChoice.h"
 
 #include "NullDevice.h"
+#include "PortAudioDevice.h"
 #include "PulseDevice.h"
 #include "WavFileDevice.h"
 
@@ -11,6 +12,11 @@ void addHardware(std::vector<std::unique_ptr<AudioDevice>>& out, AudioBackend ba
 {
     if (backend == AudioBackend::Auto || backend == AudioBackend::Pulse) {
         out.push_back(std::make_unique<PulseDevice>(PulseDevice::Config{.sampleRate = rate}));
+    }
+    // PortAudio reaches a sound server only through ALSA's plugin, where full duplex has been
+    // seen to stall; it comes second, for machines without one.
+    if (backend == AudioBackend::Auto || backend == AudioBackend::PortAudio) {
+        out.push_back(std::make_unique<PortAudioDevice>(PortAudioDevice::Config{.sampleRate = rate}));
     }
 }
 
