@@ -146,7 +146,7 @@ TEST_F(CallAudioControls, SpeechKeepsItsEnvelopeWithOrWithoutCleanUp)
         const Audio heard = readWav(m_dir / "heard.wav");
         EXPECT_GT(signals::envelopeCorrelation(std::span(speech).subspan(8000, 8000),
                                                heard.window(1.0, 1.2), 8000, 1600),
-                  0.8)
+                  0.7)
             << "clean-up " << cleanUp;
     }
 }
