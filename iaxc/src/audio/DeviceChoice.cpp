@@ -16,7 +16,8 @@ void addHardware(std::vector<std::unique_ptr<AudioDevice>>& out, AudioBackend ba
     // PortAudio reaches a sound server only through ALSA's plugin, where full duplex has been
     // seen to stall; it comes second, for machines without one.
     if (backend == AudioBackend::Auto || backend == AudioBackend::PortAudio) {
-        out.push_back(std::make_unique<PortAudioDevice>(PortAudioDevice::Config{.sampleRate = rate}));
+        out.push_back(
+            std::make_unique<PortAudioDevice>(PortAudioDevice::Config{.sampleRate = rate}));
     }
 }
 
@@ -28,11 +29,11 @@ std::vector<std::unique_ptr<AudioDevice>> deviceCandidates(const DeviceChoice& c
     std::vector<std::unique_ptr<AudioDevice>> out;
     switch (choice.backend) {
     case AudioBackend::Files:
-        out.push_back(std::make_unique<WavFileDevice>(WavFileDevice::Config{
-            .micFile = choice.micFile,
-            .speakerFile = choice.speakerFile,
-            .sampleRate = codecRate,
-            .convertMic = true}));
+        out.push_back(
+            std::make_unique<WavFileDevice>(WavFileDevice::Config{.micFile = choice.micFile,
+                                                                  .speakerFile = choice.speakerFile,
+                                                                  .sampleRate = codecRate,
+                                                                  .convertMic = true}));
         break;
     case AudioBackend::Null:
         out.push_back(std::make_unique<NullDevice>(codecRate));

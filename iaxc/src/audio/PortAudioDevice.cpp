@@ -18,7 +18,8 @@ PaStreamParameters parameters(PaDeviceIndex device, bool input)
     p.channelCount = 1;
     p.sampleFormat = paInt16;
     p.suggestedLatency =
-        info == nullptr ? 0.1 : (input ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
+        info == nullptr ? 0.1
+                        : (input ? info->defaultHighInputLatency : info->defaultHighOutputLatency);
     return p;
 }
 
@@ -78,12 +79,11 @@ DeviceError PortAudioDevice::open(AudioCallback& callback)
     m_failed = false;
     m_stopping = false;
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, &input, &output, m_rate, m_silence.size(), paNoFlag,
-                      [](const void* i, void* o, unsigned long n, const PaStreamCallbackTimeInfo* t,
-                         PaStreamCallbackFlags f, void* self) {
-                          return onStream(i, o, n, t, f, self);
-                      },
-                      this) != paNoError) {
+    if (Pa_OpenStream(
+            &stream, &input, &output, m_rate, m_silence.size(), paNoFlag,
+            [](const void* i, void* o, unsigned long n, const PaStreamCallbackTimeInfo* t,
+               PaStreamCallbackFlags f, void* self) { return onStream(i, o, n, t, f, self); },
+            this) != paNoError) {
         return DeviceError::NotFound;
     }
     m_stream = stream;
@@ -104,8 +104,8 @@ int PortAudioDevice::onStream(const void* input, void* output, unsigned long fra
         std::fill_n(speaker, frames, 0); // PortAudio keeps the asked size; never seen otherwise
         return paContinue;
     }
-    const auto* mic = input != nullptr ? static_cast<const std::int16_t*>(input)
-                                       : device.m_silence.data();
+    const auto* mic =
+        input != nullptr ? static_cast<const std::int16_t*>(input) : device.m_silence.data();
     device.m_callback->onPeriod(std::span(mic, frames), std::span(speaker, frames));
     return paContinue;
 }

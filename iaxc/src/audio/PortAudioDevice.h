@@ -32,8 +32,8 @@ public:
 
 private:
     [[nodiscard]] DeviceError open(AudioCallback& callback);
-    static int onStream(const void* input, void* output, unsigned long frames,
-                        const void* timeInfo, unsigned long flags, void* self);
+    static int onStream(const void* input, void* output, unsigned long frames, const void* timeInfo,
+                        unsigned long flags, void* self);
     static void onFinished(void* self);
 
     Config m_config;
@@ -41,7 +41,7 @@ private:
     void* m_stream = nullptr; // PaStream
     bool m_initialised = false;
     AudioCallback* m_callback = nullptr;
-    bool m_named = false; // audio thread only, once started
+    bool m_named = false;                // audio thread only, once started
     std::vector<std::int16_t> m_silence; // the mic when the device gives none
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_stopping{false};

@@ -35,7 +35,8 @@ void CallAudio::startDevice(std::vector<std::unique_ptr<AudioDevice>> candidates
     [[maybe_unused]] const DeviceError error = m_device->start(*this); // cannot fail
 }
 
-void CallAudio::onPeriod(std::span<const std::int16_t> mic, std::span<std::int16_t> speaker) noexcept
+void CallAudio::onPeriod(std::span<const std::int16_t> mic,
+                         std::span<std::int16_t> speaker) noexcept
 {
     m_periods.fetch_add(1, std::memory_order_relaxed);
     RingBridge* bridge = m_liveBridge.load(std::memory_order_acquire);

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include <dirent.h>
-#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace iax2::testing {
 namespace {
@@ -153,8 +153,8 @@ TEST_P(DuplexDevice, FarEndHearsItsToneBackThroughTheServer)
                     {11000ms, [&] { after = threadTicks(GetParam().thread); }}};
     runCall(a, b, script);
 
-    const auto device = a.events().waitFor(
-        [](const iaxc_event& e) { return e.type == IAXC_EVENT_AUDIO; }, 1s);
+    const auto device =
+        a.events().waitFor([](const iaxc_event& e) { return e.type == IAXC_EVENT_AUDIO; }, 1s);
     ASSERT_TRUE(device);
     EXPECT_EQ(device->ev.audio.status, IAXC_AUDIO_OK) << device->ev.audio.device;
     const double cpu = 100.0 * static_cast<double>(after - before) / ::sysconf(_SC_CLK_TCK) / 10;

@@ -54,7 +54,8 @@ Audio readWav(const fs::path& path)
     std::vector<std::int16_t> chunk(4096);
     for (std::size_t got = 1; got > 0;) {
         got = reader.read(chunk);
-        audio.samples.insert(audio.samples.end(), chunk.begin(), chunk.begin() + static_cast<long>(got));
+        audio.samples.insert(audio.samples.end(), chunk.begin(),
+                             chunk.begin() + static_cast<long>(got));
     }
     return audio;
 }
@@ -120,8 +121,7 @@ bool Phone::keptTime(const fs::path& recording)
     }
     const Audio audio = readWav(recording);
     const double wall = std::chrono::duration<double>(*m_callEnded - *m_deviceStarted).count();
-    return audio.rate > 0 &&
-           static_cast<double>(audio.samples.size()) / audio.rate > wall - 0.06;
+    return audio.rate > 0 && static_cast<double>(audio.samples.size()) / audio.rate > wall - 0.06;
 }
 
 std::string Phone::address() const

@@ -103,9 +103,9 @@ TEST_F(CallAudioControls, LevelsScaleWhatTheFarEndAndTheUserHear)
         bool muted;   // the callee's audio output mode
         double expected;
     };
-    for (const Case& c : {Case{1.0f, 1.0f, false, 1.0}, Case{0.5f, 1.0f, false, 0.5},
-                          Case{1.0f, 0.3f, false, 0.3}, Case{0.0f, 1.0f, false, 0.0},
-                          Case{1.0f, 1.0f, true, 0.0}}) {
+    for (const Case& c :
+         {Case{1.0f, 1.0f, false, 1.0}, Case{0.5f, 1.0f, false, 0.5}, Case{1.0f, 0.3f, false, 0.3},
+          Case{0.0f, 1.0f, false, 0.0}, Case{1.0f, 1.0f, true, 0.0}}) {
         Phone a(caller());
         Phone b(callee());
         a.engine().setInputLevel(c.input);
@@ -160,8 +160,8 @@ TEST_F(CallAudioControls, NoSoundCardLeavesTheCallRunningSilentAndSaysSo)
     Phone b(callee());
     runCall(a, b, talkFor(1000ms));
     ::unsetenv("PULSE_SERVER");
-    const auto audio = a.events().waitFor(
-        [](const iaxc_event& e) { return e.type == IAXC_EVENT_AUDIO; }, 1s);
+    const auto audio =
+        a.events().waitFor([](const iaxc_event& e) { return e.type == IAXC_EVENT_AUDIO; }, 1s);
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->ev.audio.status, IAXC_AUDIO_NO_DEVICE);
     EXPECT_STREQ(audio->ev.audio.device, "null");

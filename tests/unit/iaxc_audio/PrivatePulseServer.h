@@ -18,7 +18,8 @@ class PrivatePulseServer
 public:
     PrivatePulseServer()
     {
-        m_dir = std::filesystem::temp_directory_path() / ("iaxc_pulse_" + std::to_string(::getpid()));
+        m_dir =
+            std::filesystem::temp_directory_path() / ("iaxc_pulse_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir);
         std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
         for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
