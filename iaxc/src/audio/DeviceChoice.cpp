@@ -1,6 +1,7 @@
 #include "DeviceChoice.h"
 
 #include "NullDevice.h"
+#include "PortAudioDevice.h"
 #include "PulseDevice.h"
 #include "WavFileDevice.h"
 
@@ -12,6 +13,12 @@ void addHardware(std::vector<std::unique_ptr<AudioDevice>>& out, AudioBackend ba
     if (backend == AudioBackend::Auto || backend == AudioBackend::Pulse) {
         out.push_back(std::make_unique<PulseDevice>(PulseDevice::Config{.sampleRate = rate}));
     }
+    // PortAudio reaches a sound server only through ALSA's plugin, where full duplex has been
+    // seen to stall; it comes second, for machines without one.
+    if (backend == AudioBackend::Auto || backend == AudioBackend::PortAudio) {
+        out.push_back(
+            std::make_unique<PortAudioDevice>(PortAudioDevice::Config{.sampleRate = rate}));
+    }
 }
 
 } // namespace
@@ -22,11 +29,11 @@ std::vector<std::unique_ptr<AudioDevice>> deviceCandidates(const DeviceChoice& c
     std::vector<std::unique_ptr<AudioDevice>> out;
     switch (choice.backend) {
     case AudioBackend::Files:
-        out.push_back(std::make_unique<WavFileDevice>(WavFileDevice::Config{
-            .micFile = choice.micFile,
-            .speakerFile = choice.speakerFile,
-            .sampleRate = codecRate,
-            .convertMic = true}));
+        out.push_back(
+            std::make_unique<WavFileDevice>(WavFileDevice::Config{.micFile = choice.micFile,
+                                                                  .speakerFile = choice.speakerFile,
+                                                                  .sampleRate = codecRate,
+                                                                  .convertMic = true}));
         break;
     case AudioBackend::Null:
         out.push_back(std::make_unique<NullDevice>(codecRate));

@@ -1,5 +1,7 @@
 #include "PeriodThread.h"
 
+#include "ThreadName.h"
+
 namespace iax2 {
 
 PeriodThread::PeriodThread(std::unique_ptr<PeriodClock> clock)
@@ -16,6 +18,7 @@ void PeriodThread::start(std::chrono::microseconds period, std::function<void()>
 {
     m_clock->start(period);
     m_thread = std::jthread([this, onPeriod = std::move(onPeriod)](std::stop_token stop) {
+        nameThisThread("iaxc-period");
         while (!stop.stop_requested()) {
             m_clock->waitNextPeriod();
             onPeriod();

@@ -1,6 +1,7 @@
 #include "PulseDevice.h"
 
 #include "DevicePeriod.h"
+#include "ThreadName.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -51,8 +52,10 @@ DeviceError PulseDevice::openStreams()
     const auto periodBytes = static_cast<std::uint32_t>(m_mic.size() * sizeof(std::int16_t));
     const pa_buffer_attr recordAttr{kServerDefault, kServerDefault, kServerDefault, kServerDefault,
                                     periodBytes};
-    const pa_buffer_attr playbackAttr{kServerDefault, kPlaybackPeriods * periodBytes,
-                                      kServerDefault, periodBytes, kServerDefault};
+    // Playback starts with the first period written (prebuf), so a monitor-fed microphone
+    // has something to give before we wait on it.
+    const pa_buffer_attr playbackAttr{kServerDefault, kPlaybackPeriods * periodBytes, periodBytes,
+                                      periodBytes, kServerDefault};
     int error = 0;
     m_record.reset(pa_simple_new(nullptr, m_config.appName.c_str(), PA_STREAM_RECORD, nullptr,
                                  "call microphone", &spec, nullptr, &recordAttr, &error));
@@ -68,6 +71,7 @@ DeviceError PulseDevice::openStreams()
 
 void PulseDevice::run(const std::stop_token& stop, AudioCallback& callback)
 {
+    nameThisThread("iaxc-pulse");
     int error = 0;
     const std::size_t bytes = m_mic.size() * sizeof(std::int16_t);
     // Start playback a period ahead so the first writes do not underrun.

@@ -38,10 +38,15 @@ void AudioPipeline::tick(const PayloadSink& send)
     captureAll(send);
 }
 
-void AudioPipeline::playOneFrame()
+void AudioPipeline::playOneFrame(bool skip)
 {
     // Pull every tick even when the speaker ring is full, so the jitter buffer keeps time.
     static_cast<void>(m_playout.pull(m_codecFrame));
+    if (skip) {
+        ++m_skippedSpeaker;
+        std::fill(m_echoReference.begin(), m_echoReference.end(), 0); // nothing was played
+        return;
+    }
     applyGain(m_codecFrame, m_outputLevel);
     std::copy(m_codecFrame.begin(), m_codecFrame.end(), m_echoReference.begin());
     const auto resampled = m_toDevice.process(m_codecFrame, m_resampled);
@@ -58,8 +63,15 @@ void AudioPipeline::playOneFrame()
 
 void AudioPipeline::pump(const PayloadSink& send)
 {
+    // Each captured period is answered by one to play, so in the steady state the device has
+    // emptied the speaker ring when we get here. Anything left is delay that would stay for
+    // good (a late pump lets the device run dry, then catches up with two frames at once):
+    // skip that many frames to win it back.
+    std::size_t surplus = m_speakerRing.size();
     while (m_micRing.pop(m_devicePeriod)) {
-        playOneFrame();
+        const bool skip = surplus > 0;
+        surplus -= skip ? 1 : 0;
+        playOneFrame(skip);
         capture(send);
     }
 }

@@ -50,9 +50,11 @@ public:
     void setInputLevel(float level) { m_inputLevel = level; }
     void setOutputLevel(float level) { m_outputLevel = level; }
     [[nodiscard]] std::uint64_t droppedSpeakerPeriods() const { return m_droppedSpeaker; }
+    // Frames left out to keep the speaker's delay from growing after a late pump.
+    [[nodiscard]] std::uint64_t skippedSpeakerFrames() const { return m_skippedSpeaker; }
 
 private:
-    void playOneFrame();
+    void playOneFrame(bool skip = false);
     void captureAll(const PayloadSink& send);
     void capture(const PayloadSink& send);
 
@@ -74,6 +76,7 @@ private:
     float m_inputLevel = 1.0f;
     float m_outputLevel = 1.0f;
     std::uint64_t m_droppedSpeaker = 0;
+    std::uint64_t m_skippedSpeaker = 0;
 };
 
 } // namespace iax2

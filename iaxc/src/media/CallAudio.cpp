@@ -35,8 +35,10 @@ void CallAudio::startDevice(std::vector<std::unique_ptr<AudioDevice>> candidates
     [[maybe_unused]] const DeviceError error = m_device->start(*this); // cannot fail
 }
 
-void CallAudio::onPeriod(std::span<const std::int16_t> mic, std::span<std::int16_t> speaker) noexcept
+void CallAudio::onPeriod(std::span<const std::int16_t> mic,
+                         std::span<std::int16_t> speaker) noexcept
 {
+    m_periods.fetch_add(1, std::memory_order_relaxed);
     RingBridge* bridge = m_liveBridge.load(std::memory_order_acquire);
     if (bridge == nullptr) {
         std::fill(speaker.begin(), speaker.end(), 0); // the first period, before set-up ends
@@ -75,11 +77,17 @@ void CallAudio::pump(const MediaControls& controls, const AudioPipeline::Payload
     m_pipeline->pump(send);
 }
 
-bool CallAudio::replaceFailedDevice()
+bool CallAudio::replaceFailedDevice(int stallChecks)
 {
-    if (!m_device->failed()) {
+    const std::uint64_t periods = m_periods.load(std::memory_order_relaxed);
+    m_quietChecks = periods == m_periodsSeen ? m_quietChecks + 1 : 0;
+    m_periodsSeen = periods;
+    // A server may take a moment to deliver its first period: three times the patience.
+    const int patience = periods == 0 ? 3 * stallChecks : stallChecks;
+    if (!m_device->failed() && m_quietChecks < patience) {
         return false;
     }
+    m_quietChecks = 0;
     m_device->stop();
     // Same rate and period, so the rings and the pipeline carry on unchanged.
     m_device = std::make_unique<NullDevice>(m_device->sampleRate());

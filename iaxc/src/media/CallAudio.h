@@ -47,8 +47,9 @@ public:
     void changeFormat(std::unique_ptr<Codec> codec, std::uint64_t format);
     // Plays and captures what the device has moved since the last call.
     void pump(const MediaControls& controls, const AudioPipeline::PayloadSink& send);
-    // When the device died mid-call, carries on with a null device; true if that happened.
-    [[nodiscard]] bool replaceFailedDevice();
+    // When the device died or stalled mid-call, carries on with a null device; true if that
+    // happened. Called now and then; a device silent through `stallChecks` calls has stalled.
+    [[nodiscard]] bool replaceFailedDevice(int stallChecks = 4);
 
 private:
     void onPeriod(std::span<const std::int16_t> mic,
@@ -64,6 +65,9 @@ private:
     std::unique_ptr<AudioDevice> m_device;
     MicSettings m_mic;
     bool m_silent = false;
+    std::atomic<std::uint64_t> m_periods{0}; // counted by the audio thread
+    std::uint64_t m_periodsSeen = 0;
+    int m_quietChecks = 0;
 };
 
 } // namespace iax2

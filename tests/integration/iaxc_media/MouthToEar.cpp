@@ -11,7 +11,7 @@ constexpr double kBurstSeconds = 0.010;
 constexpr double kBurstAmplitude = 16000;
 constexpr double kOnsetThreshold = 4000;
 constexpr double kQuietBetween = 0.15; // bursts closer than this are one burst
-constexpr double kLongestDelay = 0.5;
+constexpr double kLongestDelay = 0.3;  // under the 0.4 s between bursts
 
 } // namespace
 
@@ -25,8 +25,9 @@ BurstTrain burstTrain(int rate, double seconds, double first, double every)
         const auto start = static_cast<std::size_t>(at * rate);
         for (std::size_t n = 0; n < length; ++n) {
             train.samples[start + n] = static_cast<std::int16_t>(
-                kBurstAmplitude * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(n) /
-                                           rate + std::numbers::pi / 2));
+                kBurstAmplitude *
+                std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(n) / rate +
+                         std::numbers::pi / 2));
         }
         train.at.push_back(static_cast<double>(start) / rate);
     }

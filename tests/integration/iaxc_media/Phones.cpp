@@ -54,7 +54,8 @@ Audio readWav(const fs::path& path)
     std::vector<std::int16_t> chunk(4096);
     for (std::size_t got = 1; got > 0;) {
         got = reader.read(chunk);
-        audio.samples.insert(audio.samples.end(), chunk.begin(), chunk.begin() + static_cast<long>(got));
+        audio.samples.insert(audio.samples.end(), chunk.begin(),
+                             chunk.begin() + static_cast<long>(got));
     }
     return audio;
 }
@@ -92,6 +93,9 @@ Phone::Phone(EngineOptions options) : m_engine(std::make_unique<Engine>(options)
             // Sent right after the device started, on the same thread.
             const std::lock_guard lock(m_startedMutex);
             m_deviceStarted = std::chrono::steady_clock::now();
+        } else if (event.type == IAXC_EVENT_STATE && event.ev.call.state == IAXC_CALL_STATE_FREE) {
+            const std::lock_guard lock(m_startedMutex);
+            m_callEnded = std::chrono::steady_clock::now(); // the device stopped just before
         }
         m_events.add(event);
     });
@@ -107,6 +111,17 @@ std::optional<std::chrono::steady_clock::time_point> Phone::deviceStarted()
 {
     const std::lock_guard lock(m_startedMutex);
     return m_deviceStarted;
+}
+
+bool Phone::keptTime(const fs::path& recording)
+{
+    const std::lock_guard lock(m_startedMutex);
+    if (!m_deviceStarted || !m_callEnded) {
+        return false;
+    }
+    const Audio audio = readWav(recording);
+    const double wall = std::chrono::duration<double>(*m_callEnded - *m_deviceStarted).count();
+    return audio.rate > 0 && static_cast<double>(audio.samples.size()) / audio.rate > wall - 0.06;
 }
 
 std::string Phone::address() const

@@ -65,11 +65,15 @@ public:
     [[nodiscard]] std::string address() const;
     // When the last call's device started (its IAXC_EVENT_AUDIO), if it did.
     [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> deviceStarted();
+    // Whether this WAV recording kept real time from the device's start to the hang-up: a
+    // device thread starved by a loaded machine restarts its clock and writes less.
+    [[nodiscard]] bool keptTime(const std::filesystem::path& recording);
 
 private:
     EventRecorder m_events;
     std::mutex m_startedMutex;
     std::optional<std::chrono::steady_clock::time_point> m_deviceStarted;
+    std::optional<std::chrono::steady_clock::time_point> m_callEnded;
     std::unique_ptr<Engine> m_engine;
 };
 

@@ -1,3 +1,4 @@
+#include "PrivatePulseServer.h"
 #include "TestClock.h"
 
 #include "audio/DeviceFallback.h"
@@ -20,49 +21,6 @@ using namespace iax2;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A private PulseAudio server with a null sink whose monitor is the default source,
-// so whatever is played comes back as the microphone. Stopped by its PID.
-class PrivatePulseServer
-{
-public:
-    PrivatePulseServer()
-    {
-        m_dir = fs::temp_directory_path() / ("iaxc_pulse_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-        fs::permissions(m_dir, fs::perms::owner_all);
-        for (const char* var : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-            ::setenv(var, m_dir.c_str(), 1);
-        }
-        ::unsetenv("PULSE_SERVER");
-        const std::string command =
-            "pulseaudio --daemonize=yes -n --exit-idle-time=-1 --disallow-exit "
-            "--load=module-native-protocol-unix "
-            "--load='module-null-sink sink_name=test_sink' "
-            "--load='module-remap-source master=test_sink.monitor source_name=test_mic' "
-            ">/dev/null 2>&1 && pactl set-default-sink test_sink && "
-            "pactl set-default-source test_mic";
-        m_started = std::system(command.c_str()) == 0;
-        std::ifstream(m_dir / "pulse" / "pid") >> m_pid;
-    }
-    ~PrivatePulseServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-        }
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    PrivatePulseServer(const PrivatePulseServer&) = delete;
-    PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;
-
-    [[nodiscard]] bool running() const { return m_started && m_pid > 0; }
-
-private:
-    fs::path m_dir;
-    pid_t m_pid = 0;
-    bool m_started = false;
-};
 
 double toneLevelAt(std::span<const std::int16_t> x, double hz, int rate)
 {

@@ -77,3 +77,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(AudioPipelinePump, ALatePumpLeavesNoLastingDelay)
+{
+    auto codec = createCodec(MediaFormat::Ulaw);
+    RingBridge bridge(160);
+    AudioPipeline pipeline(*codec, bridge, 8000);
+    std::vector<std::int16_t> mic(160);
+    std::vector<std::int16_t> speaker(160);
+    const auto ignore = [](std::span<const std::uint8_t>) {};
+    const auto period = [&] { bridge.onPeriod(mic, speaker); };
+    for (int p = 0; p < 10; ++p) {
+        period();
+        pipeline.pump(ignore);
+    }
+    EXPECT_EQ(bridge.speakerRing().size(), 1u) << "the steady state: one period ahead";
+    // The engine misses a period: the device runs dry once, then two periods wait for it.
+    period();
+    period();
+    pipeline.pump(ignore);
+    for (int p = 0; p < 5; ++p) {
+        period();
+        pipeline.pump(ignore);
+    }
+    EXPECT_EQ(bridge.speakerRing().size(), 1u) << "back to one period ahead";
+    EXPECT_EQ(pipeline.skippedSpeakerFrames(), 1u);
+}
+
+} // namespace
