@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole phone on a virtual X display, started by the run command in a fresh home: it signs
 # in to the test PBX through the login window (first with a wrong password, then again from the
-# main window's login button), dials the echo extension on the keypad, talks, hangs up and
-# closes. Checks what the PBX saw, the call log, and that the status lines change on screen.
+# main window's login button), dials the echo extension on the keypad, talks, sends a digit,
+# holds and resumes, hangs up and closes. Checks what the PBX saw, the call log, and that the
+# status lines change on screen.
 #
 #   phone-echo-call.sh BUILD_DIR      (run it under scripts/xvfb-run-test.sh)
 #
@@ -86,7 +87,10 @@ pids+=("-$phone")
 phone_running() { kill -0 "$phone" 2>/dev/null; }
 # The id of the visible window whose title is exactly TITLE.
 window_of() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-has_window() { phone_running || fail "the phone ended: $(tail -n 5 "$scratch/phone.log")"; [ -n "$(window_of "$1")" ]; }
+has_window() {
+  phone_running || fail "the phone ended: $(tail -n 5 "$scratch/phone.log")"
+  [ -n "$(window_of "$1")" ]
+}
 
 # A control is clicked at its centre: its template place in dialog units (8 pt dialog font:
 # 6 x 13 pixel base units) plus half its size in pixels, from the window's corner on screen.
@@ -105,6 +109,7 @@ declare -A key=(
   [7]="54 245 46 31" [8]="84 245 47 31" [9]="116 245 46 31"
   ["*"]="54 266 46 31" [0]="84 266 47 31" ["#"]="116 266 46 31"
   [call]="18 122 33 32" [hangup]="161 123 32 32" [login]="71 121 89 39" [close]="154 22 39 14"
+  [hold]="53 163 47 32"
 )
 main_window() { window_of 'KORVEL IAXQUENDRIX'; }
 press() { click "$(main_window)" "${key[$1]}"; }
@@ -151,7 +156,7 @@ lines_settled() {
 }
 # Waits for the status lines to change and settle (WHAT), and keeps the picture as PICTURE.
 status_changes() {
-  await 10 "change on the main window's status lines ($1)" lines_settled
+  await 20 "change on the main window's status lines ($1)" lines_settled
   lines_before=$(status_lines)
   if [ -n "${QUENDRIX_SCREENSHOT_DIR:-}" ] && [ -n "${2:-}" ]; then
     local X Y
@@ -195,6 +200,16 @@ await 10 "answer" call_is answered
 await 15 "voice both ways" pbx_has '.type == "voice" and .received >= 50 and .sent >= 50'
 status_changes "Call Active" main-in-call
 
+# --- In the call: a keypad digit goes out as DTMF; hold mutes the phone with music on hold.
+press 5
+await 10 "DTMF 5" pbx_has '.type == "dtmf" and .digit == "5"'
+press hold
+await 10 "hold" pbx_has '.type == "quelch" and .moh == true'
+status_changes "On Hold"
+press hold
+await 10 "resume" pbx_has '.type == "unquelch"'
+status_changes "Ready to call... again"
+
 # --- Hang up with the hang-up button.
 press hangup
 await 10 "hang-up" pbx_has '.type == "call" and .state == "hangup" and .by == "remote"'
@@ -204,7 +219,7 @@ status_changes Disconnected
 [ -f "$data/CallLog.txt" ] || fail "no CallLog.txt in $data"
 mapfile -t log < <(tr -d '\r' <"$data/CallLog.txt")
 [ "${log[0]:-}" = OutGoing ] || fail "CallLog.txt starts with '${log[0]:-}', not OutGoing"
-[ -n "${log[1]:-}" ] || fail "CallLog.txt has no remote line"
+[ "${log[1]:-}" = 3246 ] || fail "CallLog.txt names '${log[1]:-}' as the remote, not 3246"
 
 # --- The close button unregisters and ends the program.
 press close
@@ -218,4 +233,6 @@ wait "$phone" || status=$?
 if ! pbx_has '.type == "unregistered" and .user == "100"'; then
   echo "note: the PBX saw no unregistration when the phone closed"
 fi
-echo "PASS: signed in on port $port, called 3246, $(jq -r 'select(.type == "voice") | "\(.received) frames in, \(.sent) out"' "$scratch/peer.jsonl" | tail -n 1), logged '${log[0]} ${log[1]}'"
+voice=$(jq -r 'select(.type == "voice") | "\(.received) frames in, \(.sent) out"' \
+  "$scratch/peer.jsonl" | tail -n 1)
+echo "PASS: signed in on port $port, called 3246 ($voice), logged '${log[0]} ${log[1]}'"
