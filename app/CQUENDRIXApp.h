@@ -7,7 +7,7 @@
 #include <memory>
 
 class QApplication;
-class QLocalServer;
+class SingleInstance;
 
 // The program: one copy at a time, then the main window as a modal dialog.
 class CQUENDRIXApp
@@ -32,11 +32,9 @@ public:
     [[nodiscard]] CQUENDRIXDlg* MainDialog() const { return m_pMainDlg; }
 
 private:
-    [[nodiscard]] bool takeSingleInstanceLock();
-
     std::unique_ptr<QApplication> m_application;
     QString m_lockName;
     CQUENDRIXDlg::Services m_services;
-    std::unique_ptr<QLocalServer> m_lock; // held until the process ends
+    std::unique_ptr<SingleInstance> m_lock; // held until the process ends
     CQUENDRIXDlg* m_pMainDlg = nullptr;
 };

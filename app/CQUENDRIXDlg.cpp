@@ -1,10 +1,13 @@
 #include "app/CQUENDRIXDlg.h"
 
+#include "platform/HasSoundCard.h"
 #include "platform/MessageBox.h"
+#include "platform/SoundPlayer.h"
 #include "skin/CBitmapButton.h"
 #include "skin/CBitmapSlider.h"
 #include "skin/CKorvelEdit.h"
 #include "skin/CKorvelLabel.h"
+#include "skin/CVolumeOutWave.h"
 #include "skin/DialogUnits.h"
 #include "skin/DragWindowByBody.h"
 #include "skin/LoadBitmapResource.h"
@@ -13,6 +16,7 @@
 #include "telephony/LevelMapping.h"
 #include "windows/CAboutDlg.h"
 #include "windows/CCalllist.h"
+#include "windows/CFrame.h"
 #include "windows/CPhonebook.h"
 #include "windows/Clogin.h"
 
@@ -22,8 +26,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QMenu>
 #include <QPixmap>
 
@@ -52,59 +54,37 @@ struct ButtonSpec
 {
     int id;
     const char* caption;
+    const char* role;        // for screen readers and tooltips
     int x, y, width, height; // dialog units
 };
 
 // In the template's order, which is also the tab order.
 constexpr std::array kButtons{
-    ButtonSpec{1001, "cmdcall", 18, 122, 15, 13},
-    ButtonSpec{1002, "cmdcancel", 161, 123, 21, 12},
-    ButtonSpec{1003, "cmdone", 54, 202, 25, 14},
-    ButtonSpec{1004, "cmdtwo", 84, 202, 25, 14},
-    ButtonSpec{1005, "cmdthree", 116, 202, 25, 14},
-    ButtonSpec{1006, "cmdfour", 54, 224, 25, 14},
-    ButtonSpec{1007, "cmdfive", 84, 224, 25, 14},
-    ButtonSpec{1008, "cmdsix", 116, 224, 25, 14},
-    ButtonSpec{1009, "cmdseven", 54, 245, 25, 14},
-    ButtonSpec{1010, "cmdeight", 84, 245, 25, 14},
-    ButtonSpec{1011, "cmdnine", 116, 245, 25, 14},
-    ButtonSpec{1012, "cmdstar", 54, 266, 25, 14},
-    ButtonSpec{1013, "cmdzero", 84, 266, 25, 14},
-    ButtonSpec{1014, "cmdPound", 116, 266, 25, 14},
-    ButtonSpec{1020, "cmdredial", 115, 163, 22, 14},
-    ButtonSpec{1022, "cmdphone", 27, 163, 21, 13},
-    ButtonSpec{1024, "cmdlogin", 71, 121, 35, 14},
-    ButtonSpec{1026, "cmdback", 146, 103, 13, 11},
-    ButtonSpec{1027, "cmdclear", 161, 103, 16, 11},
-    ButtonSpec{1042, "cmdminimize", 127, 22, 21, 14},
-    ButtonSpec{1045, "cmdrecentcall", 84, 163, 25, 14},
-    ButtonSpec{1049, "cmdclose", 154, 22, 15, 14},
-    ButtonSpec{1056, "cmdhold", 53, 163, 26, 14},
-    ButtonSpec{1065, "cmdfeedback", 141, 163, 21, 14},
+    ButtonSpec{1001, "cmdcall", "Call", 18, 122, 15, 13},
+    ButtonSpec{1002, "cmdcancel", "Hang up", 161, 123, 21, 12},
+    ButtonSpec{1003, "cmdone", "Key 1", 54, 202, 25, 14},
+    ButtonSpec{1004, "cmdtwo", "Key 2", 84, 202, 25, 14},
+    ButtonSpec{1005, "cmdthree", "Key 3", 116, 202, 25, 14},
+    ButtonSpec{1006, "cmdfour", "Key 4", 54, 224, 25, 14},
+    ButtonSpec{1007, "cmdfive", "Key 5", 84, 224, 25, 14},
+    ButtonSpec{1008, "cmdsix", "Key 6", 116, 224, 25, 14},
+    ButtonSpec{1009, "cmdseven", "Key 7", 54, 245, 25, 14},
+    ButtonSpec{1010, "cmdeight", "Key 8", 84, 245, 25, 14},
+    ButtonSpec{1011, "cmdnine", "Key 9", 116, 245, 25, 14},
+    ButtonSpec{1012, "cmdstar", "Key *", 54, 266, 25, 14},
+    ButtonSpec{1013, "cmdzero", "Key 0", 84, 266, 25, 14},
+    ButtonSpec{1014, "cmdPound", "Key #", 116, 266, 25, 14},
+    ButtonSpec{1020, "cmdredial", "Redial", 115, 163, 22, 14},
+    ButtonSpec{1022, "cmdphone", "Phonebook", 27, 163, 21, 13},
+    ButtonSpec{1024, "cmdlogin", "Sign in", 71, 121, 35, 14},
+    ButtonSpec{1026, "cmdback", "Delete last digit", 146, 103, 13, 11},
+    ButtonSpec{1027, "cmdclear", "Clear number", 161, 103, 16, 11},
+    ButtonSpec{1042, "cmdminimize", "Minimize", 127, 22, 21, 14},
+    ButtonSpec{1045, "cmdrecentcall", "Recent calls", 84, 163, 25, 14},
+    ButtonSpec{1049, "cmdclose", "Close", 154, 22, 15, 14},
+    ButtonSpec{1056, "cmdhold", "Hold or resume", 53, 163, 26, 14},
+    ButtonSpec{1065, "cmdfeedback", "Feedback", 141, 163, 21, 14},
 };
-
-// What each button is for, for screen readers and tooltips.
-QString buttonRole(int id)
-{
-    switch (id) {
-    case 1001: return QStringLiteral("Call");
-    case 1002: return QStringLiteral("Hang up");
-    case 1012: return QStringLiteral("Key *");
-    case 1014: return QStringLiteral("Key #");
-    case 1013: return QStringLiteral("Key 0");
-    case 1020: return QStringLiteral("Redial");
-    case 1022: return QStringLiteral("Phonebook");
-    case 1024: return QStringLiteral("Sign in");
-    case 1026: return QStringLiteral("Delete last digit");
-    case 1027: return QStringLiteral("Clear number");
-    case 1042: return QStringLiteral("Minimize");
-    case 1045: return QStringLiteral("Recent calls");
-    case 1049: return QStringLiteral("Close");
-    case 1056: return QStringLiteral("Hold or resume");
-    case 1065: return QStringLiteral("Feedback");
-    default: return QStringLiteral("Key %1").arg(id - 1002);
-    }
-}
 
 // Keypad buttons 1003 to 1014 and their digits.
 std::optional<char> keypadDigit(int id)
@@ -146,19 +126,12 @@ bool runLoginWindow(CQUENDRIXDlg& mainDlg)
     return login.exec() == QDialog::Accepted;
 }
 
-bool defaultHasSoundCard()
-{
-    return !QMediaDevices::audioOutputs().isEmpty();
-}
-
 } // namespace
 
 CQUENDRIXDlg::CQUENDRIXDlg() : CQUENDRIXDlg(Services{}) {}
 
 CQUENDRIXDlg::CQUENDRIXDlg(Services services)
-    : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint),
-      m_services(std::move(services)),
+    : CTrayDialog(nullptr), m_services(std::move(services)),
       m_ownLibrary(m_services.library ? nullptr : std::make_unique<IaxLibrary>()),
       m_phone(m_services.library ? *m_services.library : *m_ownLibrary, *this),
       m_hIcon(QStringLiteral(":/icons/128.png"))
@@ -166,7 +139,16 @@ CQUENDRIXDlg::CQUENDRIXDlg(Services services)
     if (!m_services.runLogin)
         m_services.runLogin = runLoginWindow;
     if (!m_services.hasSoundCard)
-        m_services.hasSoundCard = defaultHasSoundCard;
+        m_services.hasSoundCard = HasSoundCard;
+    if (!m_services.playSound || !m_services.stopSound) {
+        m_sound = std::make_unique<SoundPlayer>();
+        m_services.playSound = [this](const QString& file, bool loop) {
+            m_sound->play(file, loop);
+        };
+        m_services.stopSound = [this] { m_sound->stop(); };
+    }
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint);
     g_pMainDlg = this;
     resize(dlgunits::ToPixelsX(511), dlgunits::ToPixelsY(308));
     qApp->installEventFilter(this);
@@ -196,9 +178,13 @@ bool CQUENDRIXDlg::OnInitDialog()
     if (!m_services.hasSoundCard())
         ::ShowMessage(this, QStringLiteral("Sound Card Not Detected "));
     setWindowTitle(kTitle);
+    if (!m_hIcon.isNull())
+        TraySetIcon(m_hIcon);
+    TraySetToolTip(notifyIconData().szTip);
     m_phone.m_bRegistered = 0;
     setUpSlider(*m_sliderMic, QStringLiteral("222"));
     setUpSlider(*m_sliderSpeaker, QStringLiteral("224"));
+    m_pVolume = std::make_unique<CVolumeOutWave>();
     m_phone.m_bOnHold = false;
     m_phone.m_bCallActive = 0;
     g_pPhonebook = new CPhonebook(*this, this); // kept, hidden or shown, for the whole run
@@ -243,12 +229,12 @@ void CQUENDRIXDlg::DoDataExchange()
     m_lblRegStatus = makeLabel(kRegStatusId, QStringLiteral("REGISTRING........"), 23, 51, 113, 11);
     m_lblCallTimer = makeLabel(kCallTimerId, QString(), 123, 70, 39, 8);
     m_lblCallStatus = makeLabel(kCallStatusId, QString(), 24, 67, 81, 14);
-    for (int id : {1013, 1014, 1012, 1011, 1010, 1009, 1008, 1007, 1006, 1005, 1004, 1003, 1024,
-                   1001, 1002, 1022, 1045, 1026, 1027, 1042, 1049, 1020, 1056, 1065}) {
+    for (int id : {1013, 1014, 1012, 1011, 1010, 1009, 1008, 1007, 1006, 1005, 1004, 1003,
+                   1024, 1001, 1002, 1022, 1045, 1026, 1027, 1042, 1049, 1020, 1056, 1065}) {
         for (const ButtonSpec& spec : kButtons) {
             if (spec.id == id)
-                makeButton(id, QString::fromLatin1(spec.caption), spec.x, spec.y, spec.width,
-                           spec.height);
+                makeButton(id, QString::fromLatin1(spec.caption), QString::fromLatin1(spec.role),
+                           DuRect(spec.x, spec.y, spec.width, spec.height));
         }
     }
     m_sliderMic = new CBitmapSlider(Phone::kMicSliderId, this);
@@ -264,8 +250,8 @@ void CQUENDRIXDlg::DoDataExchange()
     setTemplateTabOrder();
 }
 
-CKorvelLabel* CQUENDRIXDlg::makeLabel(int controlId, const QString& text, int x, int y,
-                                      int width, int height)
+CKorvelLabel* CQUENDRIXDlg::makeLabel(int controlId, const QString& text, int x, int y, int width,
+                                      int height)
 {
     auto* label = new CKorvelLabel(text, this);
     label->setGeometry(DuRect(x, y, width, height));
@@ -273,18 +259,17 @@ CKorvelLabel* CQUENDRIXDlg::makeLabel(int controlId, const QString& text, int x,
     return label;
 }
 
-CBitmapButton* CQUENDRIXDlg::makeButton(int controlId, const QString& caption, int x, int y,
-                                        int width, int height)
+void CQUENDRIXDlg::makeButton(int controlId, const QString& caption, const QString& role,
+                              const QRect& rect)
 {
     auto* button = new CBitmapButton(caption, this);
-    button->setGeometry(DuRect(x, y, width, height));
+    button->setGeometry(rect);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setAutoDefault(false);
-    button->setAccessibleName(buttonRole(controlId));
-    button->setToolTip(buttonRole(controlId));
+    button->setAccessibleName(role);
+    button->setToolTip(role);
     connect(button, &QAbstractButton::clicked, this, [this, controlId] { onCommand(controlId); });
     m_controls[controlId] = button;
-    return button;
 }
 
 void CQUENDRIXDlg::setTemplateTabOrder()
@@ -360,18 +345,44 @@ void CQUENDRIXDlg::onCommand(int controlId)
         return;
     }
     switch (controlId) {
-    case 1001: OnCall(); break;
-    case 1002: OnHangUp(); break;
-    case 1020: OnRedial(); break;
-    case 1024: OnRelogin(); break;
-    case 1026: OnBack(); break;
-    case 1027: OnClear(); break;
-    case 1022: g_pPhonebook->show(); break;
-    case 1042: showMinimized(); break;
-    case 1045: OnRecentCalls(); break;
-    case kCloseCommand: ShutDown(); break;
-    case 1056: OnHold(); break;
-    default: break;
+    case 1001:
+        OnCall();
+        break;
+    case 1002:
+        OnHangUp();
+        break;
+    case 1020:
+        OnRedial();
+        break;
+    case 1024:
+        OnRelogin();
+        break;
+    case 1026:
+        OnBack();
+        break;
+    case 1027:
+        OnClear();
+        break;
+    case 1022:
+        g_pPhonebook->show();
+        break;
+    case 1042:
+        showMinimized();
+        break;
+    case 1045:
+        OnRecentCalls();
+        break;
+    case kCloseCommand:
+        ShutDown();
+        break;
+    case 1056:
+        OnHold();
+        break;
+    case 1065:
+        OnFeedback();
+        break;
+    default:
+        break;
     }
 }
 
@@ -406,12 +417,21 @@ void CQUENDRIXDlg::OnRelogin()
     (void)m_services.runLogin(*this); // a confirmed login has already registered
 }
 
-void CQUENDRIXDlg::OnSysCommand(int command)
+void CQUENDRIXDlg::OnSysCommand(quint32 nID)
 {
-    if ((command & ~0xF) == kAboutCommand) {
+    if ((nID & ~0xFU) == kAboutCommand) {
         CAboutDlg about(this);
         about.exec();
+        return;
     }
+    // Not the tray dialog's handling: this window minimizes to the taskbar.
+    DefaultSysCommand(nID);
+}
+
+void CQUENDRIXDlg::OnFeedback()
+{
+    CFrame frame(this);
+    frame.exec();
 }
 
 void CQUENDRIXDlg::OnRecentCalls()
@@ -494,25 +514,25 @@ bool CQUENDRIXDlg::event(QEvent* event)
     }
     if (event->type() == WM_SLIDER_MOVED)
         return true; // the level follows the mouse only
-    return QDialog::event(event);
+    return CTrayDialog::event(event);
 }
 
 void CQUENDRIXDlg::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    CTrayDialog::resizeEvent(event);
     ShapeWindowFromBitmap(*this, m_shape, kShapeBitmap, kShapeKey);
 }
 
 void CQUENDRIXDlg::mousePressEvent(QMouseEvent* event)
 {
     DragWindowByBody(*this, *event);
-    QDialog::mousePressEvent(event);
+    CTrayDialog::mousePressEvent(event);
 }
 
 void CQUENDRIXDlg::closeEvent(QCloseEvent* event)
 {
     ShutDown();
-    QDialog::closeEvent(event);
+    CTrayDialog::closeEvent(event);
 }
 
 void CQUENDRIXDlg::contextMenuEvent(QContextMenuEvent* event)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "skin/CTrayDialog.h"
+#include "skin/IVolume.h"
 #include "skin/ShapeWindowFromBitmap.h"
 #include "telephony/IaxLibrary.h"
 #include "telephony/Phone.h"
 #include "telephony/PhoneControl.h"
 #include "telephony/PhoneView.h"
 
-#include <QDialog>
 #include <QIcon>
 #include <QPointer>
 
@@ -20,10 +21,11 @@ class CKorvelEdit;
 class CKorvelLabel;
 class QLabel;
 class QMenu;
+class SoundPlayer;
 
 // The telephone: a borderless window cut to its background picture. It owns the phone state
 // (through its Phone) and shows it; the buttons call the phone.
-class CQUENDRIXDlg : public QDialog, public PhoneControl, private PhoneView
+class CQUENDRIXDlg : public CTrayDialog, public PhoneControl, private PhoneView
 {
 public:
     // What start-up and the sounds use. Empty members take the real ones; tests put
@@ -74,7 +76,9 @@ public:
     void OnCall() { m_phone.OnCall(); }
     void OnRedial() { m_phone.OnRedial(); }
     void OnRelogin();
-    void OnSysCommand(int command);
+    // The menu's commands: the About entry opens the About box; others get the default.
+    void OnSysCommand(quint32 nID) override;
+    void OnFeedback();
     void OnRecentCalls();
     // The close button and the window-close request; Escape ends the window without it.
     void ShutDown();
@@ -102,8 +106,7 @@ private:
     void setFonts();
     void setStartLevels();
     void onCommand(int controlId);
-    CBitmapButton* makeButton(int controlId, const QString& caption, int x, int y, int width,
-                              int height);
+    void makeButton(int controlId, const QString& caption, const QString& role, const QRect& rect);
     CKorvelLabel* makeLabel(int controlId, const QString& text, int x, int y, int width,
                             int height);
 
@@ -121,6 +124,7 @@ private:
     void StopSound() override;
 
     Services m_services;
+    std::unique_ptr<SoundPlayer> m_sound; // the real tones unless a test observes them
     std::unique_ptr<IaxLibrary> m_ownLibrary;
     Phone m_phone;
 
@@ -135,6 +139,7 @@ private:
     CBitmapSlider* m_sliderSpeaker = nullptr;
     std::map<int, QPointer<QWidget>> m_controls;
     QMenu* m_systemMenu = nullptr;
+    std::unique_ptr<IVolume> m_pVolume; // made at start-up; the window calls nothing on it
     WindowShape m_shape;
     bool m_bInitialised = false;
     bool m_bEndedDuringInit = false;

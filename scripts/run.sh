@@ -13,10 +13,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 data=${XDG_DATA_HOME:-$HOME/.local/share}/quendrix
 mkdir -p "$data"
-if [ -d "$build/tones" ]; then
-  for tone in "$build"/tones/*.wav; do
-    [ -e "$data/$(basename "$tone")" ] || cp "$tone" "$data/"
-  done
-fi
+"$root/scripts/install-tones.sh" "$build/tones" "$data"
 cd "$data"
 exec "$build/app/quendrix" "$@"

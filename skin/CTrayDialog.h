@@ -67,6 +67,8 @@ public:
     void TraySetMenu(std::unique_ptr<QMenu> menu, quint32 defaultPos = 0);
 
     // Minimize commands hide the window into the notification area; others get the default.
+    // A subclass that handles system commands itself and wants a plain taskbar minimize passes
+    // the rest to DefaultSysCommand instead.
     virtual void OnSysCommand(quint32 nID);
     // The icon's callback: wParam is the icon's id, lParam the mouse message. Returns 0.
     qintptr OnTrayNotify(quintptr wParam, qintptr lParam);

@@ -97,6 +97,11 @@ bool CVolumeOutWave::openMixer(const QString& device)
 
 void CVolumeOutWave::closeMixer()
 {
+    // One of them may be the sender of the signal being handled, so they go once it returns.
+    for (std::unique_ptr<QSocketNotifier>& notifier : m_notifiers) {
+        notifier->setEnabled(false);
+        notifier.release()->deleteLater();
+    }
     m_notifiers.clear();
     if (m_hMixerDev)
         snd_mixer_close(m_hMixerDev);

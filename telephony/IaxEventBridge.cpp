@@ -1,5 +1,7 @@
 #include "telephony/IaxEventBridge.h"
 
+#include "platform/AnsiText.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -29,7 +31,7 @@ QString remoteText(const char (&remote)[IAXC_EVENT_BUFSIZ])
 {
     // The library promises a terminator; a peer's text that lacks one is cut at the buffer.
     const auto length = static_cast<qsizetype>(strnlen(remote, IAXC_EVENT_BUFSIZ));
-    return QString::fromLocal8Bit(remote, length);
+    return fromAnsi(QByteArrayView(remote, length));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "telephony/Phone.h"
 
+#include "platform/AnsiText.h"
 #include "records/AccountFile.h"
 #include "records/CallLogStore.h"
 #include "telephony/LevelMapping.h"
@@ -16,18 +17,11 @@ constexpr int kStateOutgoingAnswered = kStateIncomingAnswered | IAXC_CALL_STATE_
 // Hold always names call 0, whichever call the library has selected.
 constexpr int kHoldCallNo = 0;
 
-// The library takes texts in the locale's 8-bit code page.
-QByteArray toLibraryText(const QString& text)
-{
-    return text.toLocal8Bit();
-}
-
 } // namespace
 
 QString FormatCallTime(int seconds)
 {
-    return QString::asprintf("%.2d:%.2d:%.2d", seconds / 3600, (seconds % 3600) / 60,
-                             seconds % 60);
+    return QString::asprintf("%.2d:%.2d:%.2d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
 }
 
 QString ToneFileForDigit(char digit)
@@ -150,9 +144,9 @@ void Phone::OnCallTimer()
 
 int Phone::registerWith(const QString& userName, const QString& password, const QString& server)
 {
-    const QByteArray user = toLibraryText(userName);
-    const QByteArray secret = toLibraryText(password);
-    const QByteArray host = toLibraryText(server);
+    const QByteArray user = toAnsi(userName);
+    const QByteArray secret = toAnsi(password);
+    const QByteArray host = toAnsi(server);
     return m_library.registerAccount(user.constData(), secret.constData(), host.constData());
 }
 
@@ -170,8 +164,7 @@ bool Phone::RegisterTextFileAccount()
     return true;
 }
 
-bool Phone::RegisterAccount(const QString& userName, const QString& password,
-                            const QString& server)
+bool Phone::RegisterAccount(const QString& userName, const QString& password, const QString& server)
 {
     const int id = registerWith(userName, password, server);
     m_library.setPreferredSourceUdpPort(0);
@@ -194,9 +187,9 @@ int Phone::PlaceCall(const QString& number)
     m_strLastNumber = number;
     m_view.SetCallStatus(QStringLiteral("Calling in progress....."));
     const AccountRecord account = LoadAccount(AccountFileName).value_or(AccountRecord{});
-    const QString dial = account.userName + u':' + account.password + u'@' + account.server +
-                         u'/' + number;
-    return m_library.call(toLibraryText(dial).constData());
+    const QString dial =
+        account.userName + u':' + account.password + u'@' + account.server + u'/' + number;
+    return m_library.call(toAnsi(dial).constData());
 }
 
 void Phone::OnCall()

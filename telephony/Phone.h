@@ -39,8 +39,7 @@ public:
     [[nodiscard]] bool CallTimerRunning() const { return m_callTimer.isActive(); }
 
     bool RegisterTextFileAccount();
-    bool RegisterAccount(const QString& userName, const QString& password,
-                         const QString& server);
+    bool RegisterAccount(const QString& userName, const QString& password, const QString& server);
 
     int PlaceCall(const QString& number);
     void OnCall();

@@ -78,7 +78,8 @@ typedef int (*iaxc_event_callback_t)(iaxc_event event);
 int iaxc_initialize(int lines);              /* 0 on success */
 void iaxc_set_event_callback(iaxc_event_callback_t callback);
 int iaxc_start_processing_thread(void);      /* 0 on success; a second call is harmless */
-int iaxc_stop_processing_thread(void);       /* no callback runs after it returns */
+int iaxc_stop_processing_thread(void);       /* lets pending hang-ups and releases finish (2 s at
+                                                most); no callback runs after it returns */
 void iaxc_shutdown(void);                    /* ends calls and registrations and frees everything */
 
 /* Network. */

@@ -112,6 +112,20 @@ void Engine::stop()
     if (!m_thread.joinable()) {
         return;
     }
+    if (!onLoopThread()) {
+        // Hang-ups and releases already asked for go out first, so the server hears of them.
+        const auto deadline = std::chrono::steady_clock::now() + kShutdownWait;
+        // Live calls are not waited for: only what is already ending.
+        const auto settled = [this] {
+            return m_releasing.empty() && m_ending.empty() &&
+                   std::none_of(m_lines.begin(), m_lines.end(), [](const auto& call) {
+                       return call && call->state() == callstate::kFree;
+                   });
+        };
+        while (std::chrono::steady_clock::now() < deadline && !askLoop(settled)) {
+            std::this_thread::sleep_for(kDrainPoll);
+        }
+    }
     m_stopRequested = true;
     m_loop.post([] {}); // wakes the loop so it sees the request
     if (!onLoopThread()) {

@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QTest>
 #include <QFile>
+#include <QTest>
 
 int RecordingLibrary::initialize(int lines)
 {
@@ -174,4 +174,10 @@ void ClickControl(CQUENDRIXDlg& dlg, int controlId)
     auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(controlId));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+MainWindowBench::~MainWindowBench()
+{
+    dlg.reset();
+    iaxc_shutdown();
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 
 // The real library; each call is noted first, with its arguments (8-bit texts as given).
@@ -85,3 +86,20 @@ struct NotedSounds
 };
 [[nodiscard]] CQUENDRIXDlg::Services TestServices(RecordingLibrary& library, NotedSounds& sounds,
                                                   std::function<bool(CQUENDRIXDlg&)> login);
+
+// What each main-window test starts from: a scratch working directory, answered message
+// boxes, the noting library and sounds. Going, it ends the window and then the library, so
+// the next test starts a fresh one (the program itself never shuts the library down).
+struct MainWindowBench
+{
+    MainWindowBench() = default;
+    ~MainWindowBench();
+    MainWindowBench(const MainWindowBench&) = delete;
+    MainWindowBench& operator=(const MainWindowBench&) = delete;
+
+    ScratchDirectory scratch;
+    MessageBoxes boxes;
+    RecordingLibrary library;
+    NotedSounds sounds;
+    std::unique_ptr<CQUENDRIXDlg> dlg;
+};

@@ -9,12 +9,12 @@
 #include "windows/CCalllist.h"
 #include "windows/CPhonebook.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QApplication>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -29,48 +29,35 @@ class MainWindowControlsTest : public QObject
 private:
     CKorvelEdit* numberBox() const
     {
-        return static_cast<CKorvelEdit*>(m_dlg->GetDlgItem(kNumberBox));
+        return static_cast<CKorvelEdit*>(m_b->dlg->GetDlgItem(kNumberBox));
     }
     // The windows classes carry no meta-object of their own, so findChildren cannot tell them.
     template <typename Window> QList<Window*> childrenOf() const
     {
         QList<Window*> found;
-        for (QObject* child : m_dlg->children()) {
+        for (QObject* child : m_b->dlg->children()) {
             if (auto* window = dynamic_cast<Window*>(child))
                 found << window;
         }
         return found;
     }
-    QStringList dtmf() const { return m_library.callsStartingWith({"sendDtmf"}); }
+    QStringList dtmf() const { return m_b->library.callsStartingWith({"sendDtmf"}); }
 
-    std::unique_ptr<ScratchDirectory> m_scratch;
-    std::unique_ptr<MessageBoxes> m_boxes;
-    RecordingLibrary m_library;
-    NotedSounds m_sounds;
-    std::unique_ptr<CQUENDRIXDlg> m_dlg;
+    std::unique_ptr<MainWindowBench> m_b;
 
 private slots:
     void init()
     {
-        m_scratch = std::make_unique<ScratchDirectory>();
-        m_boxes = std::make_unique<MessageBoxes>();
-        m_library.calls.clear();
-        m_sounds = {};
-        m_dlg = std::make_unique<CQUENDRIXDlg>(
-            TestServices(m_library, m_sounds, [](CQUENDRIXDlg&) { return true; }));
-        QVERIFY(m_dlg->OnInitDialog());
-        m_dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
-        m_library.calls.clear();
+        m_b = std::make_unique<MainWindowBench>();
+        m_b->dlg = std::make_unique<CQUENDRIXDlg>(
+            TestServices(m_b->library, m_b->sounds, [](CQUENDRIXDlg&) { return true; }));
+        QVERIFY(m_b->dlg->OnInitDialog());
+        m_b->dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_b->dlg.get()));
+        m_b->library.calls.clear();
     }
 
-    void cleanup()
-    {
-        m_dlg.reset();
-        iaxc_shutdown();
-        m_boxes.reset();
-        m_scratch.reset();
-    }
+    void cleanup() { m_b.reset(); }
 
     void controlsAtTheirPixelPositions_data()
     {
@@ -101,39 +88,45 @@ private slots:
     {
         QFETCH(int, id);
         QFETCH(QRect, rect);
-        QWidget* control = m_dlg->GetDlgItem(id);
+        QWidget* control = m_b->dlg->GetDlgItem(id);
         QVERIFY(control);
         QCOMPARE(control->geometry(), rect);
     }
 
     void windowLook()
     {
-        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("KORVEL IAXQUENDRIX"));
-        QVERIFY(!m_dlg->windowIcon().isNull());
-        QVERIFY(m_dlg->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(m_dlg->size(), QSize(301, 500));
+        QCOMPARE(m_b->dlg->windowTitle(), QStringLiteral("KORVEL IAXQUENDRIX"));
+        QVERIFY(!m_b->dlg->windowIcon().isNull());
+        QVERIFY(m_b->dlg->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(m_b->dlg->size(), QSize(301, 500));
         QCOMPARE(numberBox()->EditBackColour(), QColor(246, 242, 242));
         QCOMPARE(numberBox()->EditTextColour(), QColor(Qt::black));
         QCOMPARE(numberBox()->font().pixelSize(), 13);
         QCOMPARE(numberBox()->font().families().value(0), QStringLiteral("Verdana"));
         for (int id : {1028, 1029, 1030, 1079})
-            QCOMPARE(m_dlg->GetDlgItem(id)->font().pixelSize(), 16);
-        QCOMPARE(qobject_cast<QLabel*>(m_dlg->GetDlgItem(1028))->text(),
+            QCOMPARE(m_b->dlg->GetDlgItem(id)->font().pixelSize(), 16);
+        QCOMPARE(qobject_cast<QLabel*>(m_b->dlg->GetDlgItem(1028))->text(),
                  QStringLiteral("REGISTRING........"));
-        QVERIFY(!m_dlg->GetDlgItem(1079)->isVisible());
+        QVERIFY(!m_b->dlg->GetDlgItem(1079)->isVisible());
+        // The icon goes into the tray record, which is never shown.
+        const CTrayDialog::NotifyIconData& tray = m_b->dlg->notifyIconData();
+        QVERIFY(!tray.hIcon.isNull());
+        QCOMPARE(tray.uFlags & (CTrayDialog::NIF_ICON | CTrayDialog::NIF_TIP),
+                 CTrayDialog::NIF_ICON | CTrayDialog::NIF_TIP);
+        QVERIFY(tray.szTip.isEmpty());
     }
 
     void tabOrderFollowsTheTemplate()
     {
-        const QList<int> expected{1025, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
-                                  1010, 1011, 1012, 1013, 1014, 1020, 1022, 1024, 1026, 1027,
-                                  1042, 1045, 1049, 1056, 1065};
+        const QList<int> expected{1025, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                                  1009, 1010, 1011, 1012, 1013, 1014, 1020, 1022, 1024,
+                                  1026, 1027, 1042, 1045, 1049, 1056, 1065};
         QList<int> order;
-        QWidget* widget = m_dlg->GetDlgItem(1025);
+        QWidget* widget = m_b->dlg->GetDlgItem(1025);
         for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard) {
             if (widget->focusPolicy() & Qt::TabFocus) {
                 for (int id : expected) {
-                    if (m_dlg->GetDlgItem(id) == widget)
+                    if (m_b->dlg->GetDlgItem(id) == widget)
                         order << id;
                 }
             }
@@ -144,21 +137,21 @@ private slots:
 
     void startLevelsComeFromTheLibrary()
     {
-        auto* mic = static_cast<CBitmapSlider*>(m_dlg->GetDlgItem(1076));
-        auto* speaker = static_cast<CBitmapSlider*>(m_dlg->GetDlgItem(1075));
+        auto* mic = static_cast<CBitmapSlider*>(m_b->dlg->GetDlgItem(1076));
+        auto* speaker = static_cast<CBitmapSlider*>(m_b->dlg->GetDlgItem(1075));
         QCOMPARE(mic->Value(), LevelToSliderPosition(iaxc_input_level_get(), 0, 10));
         QCOMPARE(speaker->Value(), LevelToSliderPosition(iaxc_output_level_get(), 0, 10));
     }
 
     void slidersSetLevelsWhileDragged()
     {
-        QCoreApplication::postEvent(m_dlg.get(), new SliderEvent(WM_SLIDER_MOVING, 1076, 3));
-        QCoreApplication::postEvent(m_dlg.get(), new SliderEvent(WM_SLIDER_MOVING, 1075, 0));
-        QCoreApplication::postEvent(m_dlg.get(), new SliderEvent(WM_SLIDER_MOVING, 1076, 10));
-        QCoreApplication::postEvent(m_dlg.get(), new SliderEvent(WM_SLIDER_MOVING, 1077, 5));
-        QCoreApplication::postEvent(m_dlg.get(), new SliderEvent(WM_SLIDER_MOVED, 1076, 7));
+        QCoreApplication::postEvent(m_b->dlg.get(), new SliderEvent(WM_SLIDER_MOVING, 1076, 3));
+        QCoreApplication::postEvent(m_b->dlg.get(), new SliderEvent(WM_SLIDER_MOVING, 1075, 0));
+        QCoreApplication::postEvent(m_b->dlg.get(), new SliderEvent(WM_SLIDER_MOVING, 1076, 10));
+        QCoreApplication::postEvent(m_b->dlg.get(), new SliderEvent(WM_SLIDER_MOVING, 1077, 5));
+        QCoreApplication::postEvent(m_b->dlg.get(), new SliderEvent(WM_SLIDER_MOVED, 1076, 7));
         QCoreApplication::processEvents();
-        QCOMPARE(m_library.calls,
+        QCOMPARE(m_b->library.calls,
                  QStringList({"setInputLevel 0.7", "setOutputLevel 1", "setInputLevel 0"}));
         QCOMPARE(iaxc_input_level_get(), 0.0F);
         QCOMPARE(iaxc_output_level_get(), 1.0F);
@@ -167,12 +160,12 @@ private slots:
     void keypadSendsPlaysAndAppends()
     {
         for (int id : {1003, 1004, 1014, 1012, 1013})
-            ClickControl(*m_dlg, id);
+            ClickControl(*m_b->dlg, id);
         QCOMPARE(numberBox()->text(), QStringLiteral("12#*0"));
         QCOMPARE(dtmf(), QStringList({"sendDtmf 1", "sendDtmf 2", "sendDtmf #", "sendDtmf *",
                                       "sendDtmf 0"}));
-        QCOMPARE(m_sounds.played, QStringList({"Dtmf-1.wav", "Dtmf-2.wav", "Dtmf-pound.wav",
-                                               "Dtmf-star.wav", "Dtmf-0.wav"}));
+        QCOMPARE(m_b->sounds.played, QStringList({"Dtmf-1.wav", "Dtmf-2.wav", "Dtmf-pound.wav",
+                                                  "Dtmf-star.wav", "Dtmf-0.wav"}));
     }
 
     void digitKeys_data()
@@ -181,10 +174,14 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("digit");
-        QTest::newRow("main 5") << int(Qt::Key_5) << 0 << "5" << "5";
-        QTest::newRow("main 0") << int(Qt::Key_0) << 0 << "0" << "0";
-        QTest::newRow("keypad 7") << int(Qt::Key_7) << int(Qt::KeypadModifier) << "7" << "7";
-        QTest::newRow("star") << int(Qt::Key_Asterisk) << 0 << "*" << "*";
+        QTest::newRow("main 5") << int(Qt::Key_5) << 0 << "5"
+                                << "5";
+        QTest::newRow("main 0") << int(Qt::Key_0) << 0 << "0"
+                                << "0";
+        QTest::newRow("keypad 7") << int(Qt::Key_7) << int(Qt::KeypadModifier) << "7"
+                                  << "7";
+        QTest::newRow("star") << int(Qt::Key_Asterisk) << 0 << "*"
+                              << "*";
         QTest::newRow("pound") << int(Qt::Key_NumberSign) << int(Qt::ShiftModifier) << "#"
                                << "#";
     }
@@ -199,11 +196,11 @@ private slots:
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         QCOMPARE(numberBox()->text(), text);
         QCOMPARE(dtmf(), QStringList{"sendDtmf " + digit});
-        QCOMPARE(m_sounds.played.size(), 1);
+        QCOMPARE(m_b->sounds.played.size(), 1);
 
         // Typed on a keypad button: the digit is sent and the focus moves, the box stays.
         numberBox()->clear();
-        QWidget* button = m_dlg->GetDlgItem(1003);
+        QWidget* button = m_b->dlg->GetDlgItem(1003);
         button->setFocus();
         QTest::keyClick(button, static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
@@ -224,13 +221,13 @@ private slots:
     {
         numberBox()->setFocus();
         QTest::keyClick(numberBox(), Qt::Key_Return); // empty box: nothing
-        QVERIFY(m_library.calls.isEmpty());
-        QVERIFY(m_boxes->texts.isEmpty());
+        QVERIFY(m_b->library.calls.isEmpty());
+        QVERIFY(m_b->boxes.texts.isEmpty());
         numberBox()->setText(QStringLiteral("201"));
-        QTest::keyClick(m_dlg->GetDlgItem(1003), Qt::Key_Enter);
-        QCOMPARE(m_boxes->texts, QStringList{"You are not registered"});
-        QCOMPARE(m_library.calls, QStringList{"selectCall 0"});
-        QVERIFY(m_dlg->isVisible());
+        QTest::keyClick(m_b->dlg->GetDlgItem(1003), Qt::Key_Enter);
+        QCOMPARE(m_b->boxes.texts, QStringList{"You are not registered"});
+        QCOMPARE(m_b->library.calls, QStringList{"selectCall 0"});
+        QVERIFY(m_b->dlg->isVisible());
     }
 
     void backAndClear()
@@ -242,37 +239,37 @@ private slots:
         };
         for (const Case& c : {Case{"123", "12"}, Case{"1", ""}, Case{"", ""}}) {
             numberBox()->setText(c.before);
-            m_dlg->OnBack();
+            m_b->dlg->OnBack();
             QCOMPARE(numberBox()->text(), c.after);
         }
         numberBox()->setText(QStringLiteral("123"));
-        ClickControl(*m_dlg, 1027);
+        ClickControl(*m_b->dlg, 1027);
         QCOMPARE(numberBox()->text(), QString());
     }
 
     void hangUpWithoutACallStillAsksTheLibrary()
     {
         numberBox()->setText(QStringLiteral("99"));
-        ClickControl(*m_dlg, 1002);
+        ClickControl(*m_b->dlg, 1002);
         QCOMPARE(numberBox()->text(), QString());
-        QCOMPARE(m_library.calls, QStringList{"rejectCall"});
+        QCOMPARE(m_b->library.calls, QStringList{"rejectCall"});
     }
 
     void escapeOnAFocusedSliderKeepsTheWindow()
     {
-        QWidget* slider = m_dlg->GetDlgItem(1076);
+        QWidget* slider = m_b->dlg->GetDlgItem(1076);
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Escape);
-        QVERIFY(m_dlg->isVisible());
+        QVERIFY(m_b->dlg->isVisible());
         QTest::keyClick(slider, Qt::Key_Home); // moves the thumb, not the level
         QCOMPARE(static_cast<CBitmapSlider*>(slider)->Value(), 0);
         QCoreApplication::processEvents();
-        QVERIFY(m_library.callsStartingWith({"setInputLevel"}).isEmpty());
+        QVERIFY(m_b->library.callsStartingWith({"setInputLevel"}).isEmpty());
     }
 
     void menuOnTheBodyEndsWithAbout()
     {
-        QMenu* menu = m_dlg->SystemMenu();
+        QMenu* menu = m_b->dlg->SystemMenu();
         QVERIFY(menu);
         const QList<QAction*> actions = menu->actions();
         QVERIFY(actions.size() >= 2);
@@ -280,14 +277,14 @@ private slots:
         QVERIFY(actions[actions.size() - 2]->isSeparator());
 
         QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(150, 20),
-                                     m_dlg->mapToGlobal(QPoint(150, 20)));
-        QCoreApplication::sendEvent(m_dlg.get(), &rightClick);
+                                     m_b->dlg->mapToGlobal(QPoint(150, 20)));
+        QCoreApplication::sendEvent(m_b->dlg.get(), &rightClick);
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
-        QTest::keyClick(m_dlg->GetDlgItem(1003), Qt::Key_Space, Qt::AltModifier);
+        QTest::keyClick(m_b->dlg->GetDlgItem(1003), Qt::Key_Space, Qt::AltModifier);
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
-        QVERIFY(m_dlg->isVisible());
+        QVERIFY(m_b->dlg->isVisible());
     }
 
     void aboutFromTheMenu()
@@ -299,19 +296,19 @@ private slots:
                 about->reject();
             }
         });
-        m_dlg->SystemMenu()->actions().last()->trigger();
+        m_b->dlg->SystemMenu()->actions().last()->trigger();
         QCOMPARE(title, QStringLiteral("About QUENDRIX"));
     }
 
     void phonebookIsMadeOnceAndShown()
     {
         QVERIFY(g_pPhonebook);
-        QCOMPARE(g_pPhonebook->parentWidget(), m_dlg.get());
+        QCOMPARE(g_pPhonebook->parentWidget(), m_b->dlg.get());
         QVERIFY(!g_pPhonebook->isVisible());
-        ClickControl(*m_dlg, 1022);
+        ClickControl(*m_b->dlg, 1022);
         QVERIFY(g_pPhonebook->isVisible());
         CPhonebook* const first = g_pPhonebook;
-        ClickControl(*m_dlg, 1022);
+        ClickControl(*m_b->dlg, 1022);
         QCOMPARE(g_pPhonebook, first);
         QCOMPARE(childrenOf<CPhonebook>().size(), 1);
     }
@@ -319,7 +316,7 @@ private slots:
     void everyRecentCallsPressOpensAnotherWindow()
     {
         for (int press = 0; press < 3; ++press)
-            ClickControl(*m_dlg, 1045);
+            ClickControl(*m_b->dlg, 1045);
         const QList<CCalllist*> windows = childrenOf<CCalllist>();
         QCOMPARE(windows.size(), 3);
         for (CCalllist* window : windows)
@@ -329,9 +326,13 @@ private slots:
 
     void minimizeButton()
     {
-        ClickControl(*m_dlg, 1042);
-        QVERIFY(m_dlg->isMinimized());
-        QVERIFY(m_library.calls.isEmpty());
+        ClickControl(*m_b->dlg, 1042);
+        QVERIFY(m_b->dlg->isMinimized());
+        QVERIFY(m_b->library.calls.isEmpty());
+        m_b->dlg->showNormal();
+        m_b->dlg->SystemMenu()->actions().first()->trigger(); // the menu's Minimize
+        QVERIFY(m_b->dlg->isMinimized());
+        QVERIFY(!m_b->dlg->isIconInTray());
     }
 };
 

@@ -7,8 +7,12 @@
 #include "skin/CKorvelLabel.h"
 #include "testpeer/TestPeer.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -32,30 +36,27 @@ class MainWindowPhoneTest : public QObject
     Q_OBJECT
 
 private:
-    QString text(int id) const { return qobject_cast<QLabel*>(m_dlg->GetDlgItem(id))->text(); }
-    bool visible(int id) const { return m_dlg->GetDlgItem(id)->isVisible(); }
-    void click(int id)
-    {
-        ClickControl(*m_dlg, id);
-    }
+    QString text(int id) const { return qobject_cast<QLabel*>(m_b->dlg->GetDlgItem(id))->text(); }
+    bool visible(int id) const { return m_b->dlg->GetDlgItem(id)->isVisible(); }
+    void click(int id) { ClickControl(*m_b->dlg, id); }
     void setNumber(const QString& number)
     {
-        dynamic_cast<CKorvelEdit*>(m_dlg->GetDlgItem(kNumberBox))->setText(number);
+        dynamic_cast<CKorvelEdit*>(m_b->dlg->GetDlgItem(kNumberBox))->setText(number);
     }
-    Phone& phone() { return m_dlg->phone(); }
+    Phone& phone() { return m_b->dlg->phone(); }
 
     // The main window after a confirmed login of account 100, waiting for the server's answer.
     void openRegistered(const QString& password = QStringLiteral("secret"))
     {
-        m_dlg = std::make_unique<CQUENDRIXDlg>(
-            TestServices(m_library, m_sounds, [this, password](CQUENDRIXDlg& dlg) {
+        m_b->dlg = std::make_unique<CQUENDRIXDlg>(
+            TestServices(m_b->library, m_b->sounds, [this, password](CQUENDRIXDlg& dlg) {
                 (void)SaveAccount({QStringLiteral("100"), password, m_host});
                 dlg.RegisterTextFileAccount();
                 dlg.RegisterAccount(QStringLiteral("100"), password, m_host);
                 return true;
             }));
-        QVERIFY(m_dlg->OnInitDialog());
-        m_dlg->show();
+        QVERIFY(m_b->dlg->OnInitDialog());
+        m_b->dlg->show();
     }
 
     void waitRegistered()
@@ -82,21 +83,14 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(text(kCallStatus), QStringLiteral("Call Active"), kWait);
     }
 
-    std::unique_ptr<ScratchDirectory> m_scratch;
-    std::unique_ptr<MessageBoxes> m_boxes;
-    RecordingLibrary m_library;
-    NotedSounds m_sounds;
+    std::unique_ptr<MainWindowBench> m_b;
     std::unique_ptr<TestPeer> m_peer;
     QString m_host;
-    std::unique_ptr<CQUENDRIXDlg> m_dlg;
 
 private slots:
     void init()
     {
-        m_scratch = std::make_unique<ScratchDirectory>();
-        m_boxes = std::make_unique<MessageBoxes>();
-        m_library.calls.clear();
-        m_sounds = {};
+        m_b = std::make_unique<MainWindowBench>();
         iax2::testpeer::PeerConfig config;
         config.accounts = {{"100", "secret"}};
         auto started = TestPeer::start(config);
@@ -107,11 +101,8 @@ private slots:
 
     void cleanup()
     {
-        m_dlg.reset();
-        iaxc_shutdown(); // the program never does; each test starts a fresh library
+        m_b.reset();
         m_peer->stop();
-        m_boxes.reset();
-        m_scratch.reset();
     }
 
     void startUpRegistersInOrder()
@@ -120,14 +111,14 @@ private slots:
         QCOMPARE(text(kRegStatus), QStringLiteral("Registering...."));
         QCOMPARE(phone().m_bRegistered, 0);
         waitRegistered();
-        QCOMPARE(m_library.calls.mid(0, 4),
+        QCOMPARE(m_b->library.calls.mid(0, 4),
                  QStringList({"initialize 1", "setEventCallback", "inputLevel", "outputLevel"}));
-        QCOMPARE(m_library.calls.size(), 7);
-        QVERIFY(m_library.calls[4].startsWith("register 100 secret " + m_host + " -> "));
-        QCOMPARE(m_library.calls.mid(5),
+        QCOMPARE(m_b->library.calls.size(), 7);
+        QVERIFY(m_b->library.calls[4].startsWith("register 100 secret " + m_host + " -> "));
+        QCOMPARE(m_b->library.calls.mid(5),
                  QStringList({"setPreferredSourceUdpPort 0", "startProcessingThread"}));
         QVERIFY(phone().m_nRegId != 0);
-        QVERIFY(m_boxes->texts.isEmpty());
+        QVERIFY(m_b->boxes.texts.isEmpty());
     }
 
     void textFileAccountRegistersFirst()
@@ -137,7 +128,7 @@ private slots:
         imported.write(QStringLiteral("100\r\nsecret\r\n%1").arg(m_host).toLatin1());
         imported.close();
         openRegistered();
-        const QStringList registration = m_library.callsStartingWith(
+        const QStringList registration = m_b->library.callsStartingWith(
             {"setAudioOutput", "register", "setPreferred", "startProcessing"});
         QCOMPARE(registration.size(), 6);
         QCOMPARE(registration[0], QStringLiteral("setAudioOutput 0"));
@@ -156,8 +147,9 @@ private slots:
 
         setNumber(QStringLiteral("201"));
         click(1001);
-        QCOMPARE(m_boxes->texts, QStringList{"You are not registered"});
-        QCOMPARE(m_library.callsStartingWith({"call", "selectCall"}), QStringList{"selectCall 0"});
+        QCOMPARE(m_b->boxes.texts, QStringList{"You are not registered"});
+        QCOMPARE(m_b->library.callsStartingWith({"call", "selectCall"}),
+                 QStringList{"selectCall 0"});
         QCOMPARE(text(kCallStatus), QString());
         QVERIFY(phone().m_strLastNumber.isEmpty());
     }
@@ -187,12 +179,12 @@ private slots:
         openRegistered();
         waitRegistered();
         answeredEchoCall();
-        QVERIFY(m_library.calls.contains("call 100:secret@" + m_host + "/echo -> 0"));
-        QVERIFY(m_library.calls.contains("selectCall 0"));
+        QVERIFY(m_b->library.calls.contains("call 100:secret@" + m_host + "/echo -> 0"));
+        QVERIFY(m_b->library.calls.contains("selectCall 0"));
         QCOMPARE(phone().m_bInCall, 1);
         QCOMPARE(phone().m_bCallActive, 1);
-        QCOMPARE(m_sounds.played.value(0), QStringLiteral("RING.wav loop"));
-        QVERIFY(m_sounds.stops >= 1);
+        QCOMPARE(m_b->sounds.played.value(0), QStringLiteral("RING.wav loop"));
+        QVERIFY(m_b->sounds.stops >= 1);
         QTRY_COMPARE_WITH_TIMEOUT(text(kCallTimer), QStringLiteral("00:00:00"), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(text(kCallTimer), QStringLiteral("00:00:01"), 3000);
 
@@ -202,7 +194,7 @@ private slots:
         QVERIFY(!phone().CallTimerRunning());
         QCOMPARE(phone().m_bInCall, 0);
         QCOMPARE(phone().m_bCallActive, 0);
-        QCOMPARE(m_scratch->read(QStringLiteral("CallLog.txt")),
+        QCOMPARE(m_b->scratch.read(QStringLiteral("CallLog.txt")),
                  QStringLiteral("OutGoing\r\necho\r\n"));
         QVERIFY(m_peer->events().waitFor(eventOf("call", {{"state", "hangup"}, {"by", "remote"}}),
                                          kPeerWait));
@@ -232,14 +224,14 @@ private slots:
         setNumber(QString());
         for (int id : {1003, 1004, 1014})
             click(id);
-        QCOMPARE(dynamic_cast<CKorvelEdit*>(m_dlg->GetDlgItem(kNumberBox))->text(),
+        QCOMPARE(dynamic_cast<CKorvelEdit*>(m_b->dlg->GetDlgItem(kNumberBox))->text(),
                  QStringLiteral("12#"));
         QVERIFY(m_peer->events().waitFor(eventOf("dtmf"), kPeerWait, 3));
         std::string digits;
         for (const PeerEvent& event : peerEvents("dtmf"))
             digits += event.text("digit");
         QCOMPARE(QString::fromStdString(digits), QStringLiteral("12#"));
-        QCOMPARE(m_sounds.played.mid(m_sounds.played.size() - 3),
+        QCOMPARE(m_b->sounds.played.mid(m_b->sounds.played.size() - 3),
                  QStringList({"Dtmf-1.wav", "Dtmf-2.wav", "Dtmf-pound.wav"}));
 
         click(1056);
@@ -253,7 +245,7 @@ private slots:
         QVERIFY(!visible(kOnHold));
         QVERIFY(visible(kRegStatus));
         QVERIFY(m_peer->events().waitFor(eventOf("unquelch"), kPeerWait));
-        QCOMPARE(m_library.callsStartingWith({"quelch", "unquelch"}),
+        QCOMPARE(m_b->library.callsStartingWith({"quelch", "unquelch"}),
                  QStringList({"quelch 0 1", "unquelch 0"}));
 
         // A call that ends on hold leaves the window off hold.
@@ -272,15 +264,15 @@ private slots:
         openRegistered();
         waitRegistered();
         QString statusWhileAsking;
-        m_boxes->whileAsking = [&] { statusWhileAsking = text(kCallStatus); };
+        m_b->boxes.whileAsking = [&] { statusWhileAsking = text(kCallStatus); };
         m_peer->originate("100", "echo");
         QTRY_COMPARE_WITH_TIMEOUT(text(kCallStatus), QStringLiteral("Call Active"), kWait);
-        QCOMPARE(m_boxes->texts, QStringList{"Incoming call want to attend"});
+        QCOMPARE(m_b->boxes.texts, QStringList{"Incoming call want to attend"});
         QCOMPARE(statusWhileAsking, QStringLiteral("InComing Call...200"));
-        QCOMPARE(m_sounds.played.value(0), QStringLiteral("RingIN.wav loop"));
-        QCOMPARE(m_scratch->read(QStringLiteral("CallLog.txt")),
+        QCOMPARE(m_b->sounds.played.value(0), QStringLiteral("RingIN.wav loop"));
+        QCOMPARE(m_b->scratch.read(QStringLiteral("CallLog.txt")),
                  QStringLiteral("Incoming\r\n200\r\n"));
-        const QStringList answer = m_library.callsStartingWith({"answerCall", "selectCall"});
+        const QStringList answer = m_b->library.callsStartingWith({"answerCall", "selectCall"});
         QCOMPARE(answer.size(), 2);
         QVERIFY(answer[0].startsWith("answerCall"));
         QCOMPARE(answer[1].mid(answer[1].indexOf(' ')), answer[0].mid(answer[0].indexOf(' ')));
@@ -291,11 +283,11 @@ private slots:
     {
         openRegistered();
         waitRegistered();
-        m_boxes->answerYes = false;
+        m_b->boxes.answerYes = false;
         m_peer->originate("100", "echo");
         QTRY_COMPARE_WITH_TIMEOUT(text(kCallStatus), QStringLiteral("Disconnected"), kWait);
-        QCOMPARE(m_library.callsStartingWith({"rejectCallNumber", "answerCall"}).size(), 1);
-        QVERIFY(m_library.calls.filter("rejectCallNumber").size() == 1);
+        QCOMPARE(m_b->library.callsStartingWith({"rejectCallNumber", "answerCall"}).size(), 1);
+        QVERIFY(m_b->library.calls.filter("rejectCallNumber").size() == 1);
         QVERIFY(m_peer->events().waitFor(eventOf("call", {{"state", "rejected"}}), kPeerWait));
         QCOMPARE(phone().m_bInCall, 0);
     }
@@ -305,23 +297,23 @@ private slots:
         openRegistered();
         waitRegistered();
         click(1020);
-        QCOMPARE(m_boxes->texts, QStringList{"No Last call"});
+        QCOMPARE(m_b->boxes.texts, QStringList{"No Last call"});
 
         setNumber(QStringLiteral("ring"));
         click(1001);
         QTRY_COMPARE_WITH_TIMEOUT(phone().m_bInCall, 1, kWait);
-        const int callsBefore = m_library.calls.filter("call 100").size();
+        const int callsBefore = m_b->library.calls.filter("call 100").size();
         click(1020); // in a call: nothing
-        QCOMPARE(m_library.calls.filter("call 100").size(), callsBefore);
+        QCOMPARE(m_b->library.calls.filter("call 100").size(), callsBefore);
         click(1002);
         QTRY_COMPARE_WITH_TIMEOUT(phone().m_bInCall, 0, kWait);
 
         // The dial string is built again from the account file as it is now.
         (void)SaveAccount({QStringLiteral("100"), QStringLiteral("secret"), m_host});
         click(1020);
-        QCOMPARE(dynamic_cast<CKorvelEdit*>(m_dlg->GetDlgItem(kNumberBox))->text(),
+        QCOMPARE(dynamic_cast<CKorvelEdit*>(m_b->dlg->GetDlgItem(kNumberBox))->text(),
                  QStringLiteral("ring"));
-        QCOMPARE(m_library.calls.filter("call 100:secret@" + m_host + "/ring").size(), 2);
+        QCOMPARE(m_b->library.calls.filter("call 100:secret@" + m_host + "/ring").size(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(phone().m_bInCall, 1, kWait);
         click(1002);
     }
@@ -331,12 +323,12 @@ private slots:
         openRegistered();
         waitRegistered();
         setNumber(QStringLiteral("555"));
-        m_dlg->PlaceCall(QStringLiteral("ring"));
-        QCOMPARE(dynamic_cast<CKorvelEdit*>(m_dlg->GetDlgItem(kNumberBox))->text(),
+        m_b->dlg->PlaceCall(QStringLiteral("ring"));
+        QCOMPARE(dynamic_cast<CKorvelEdit*>(m_b->dlg->GetDlgItem(kNumberBox))->text(),
                  QStringLiteral("555"));
         QCOMPARE(phone().m_strLastNumber, QStringLiteral("ring"));
         click(1002);
-        QCOMPARE(dynamic_cast<CKorvelEdit*>(m_dlg->GetDlgItem(kNumberBox))->text(), QString());
+        QCOMPARE(dynamic_cast<CKorvelEdit*>(m_b->dlg->GetDlgItem(kNumberBox))->text(), QString());
     }
 
     void closeButtonHangsUpUnregistersThenStops()
@@ -347,12 +339,13 @@ private slots:
         setNumber(QStringLiteral("ring"));
         click(1001);
         QVERIFY(m_peer->events().waitFor(eventOf("call", {{"state", "ringing"}}), kPeerWait));
-        m_library.calls.clear();
+        m_b->library.calls.clear();
         click(CQUENDRIXDlg::kCloseCommand);
-        QCOMPARE(m_library.calls, QStringList({"rejectCall", QStringLiteral("unregister %1").arg(regId),
-                                               "stopProcessingThread"}));
-        QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
-        QVERIFY(!m_dlg->isVisible());
+        QCOMPARE(m_b->library.calls,
+                 QStringList({"rejectCall", QStringLiteral("unregister %1").arg(regId),
+                              "stopProcessingThread"}));
+        QCOMPARE(m_b->dlg->result(), int(QDialog::Rejected));
+        QVERIFY(!m_b->dlg->isVisible());
         QVERIFY(m_peer->events().waitFor(eventOf("call", {{"state", "hangup"}}), kPeerWait));
     }
 
@@ -360,29 +353,29 @@ private slots:
     {
         openRegistered();
         waitRegistered();
-        m_library.calls.clear();
-        m_dlg->close();
-        QCOMPARE(m_library.calls.size(), 3);
-        QCOMPARE(m_library.calls.last(), QStringLiteral("stopProcessingThread"));
+        m_b->library.calls.clear();
+        m_b->dlg->close();
+        QCOMPARE(m_b->library.calls.size(), 3);
+        QCOMPARE(m_b->library.calls.last(), QStringLiteral("stopProcessingThread"));
     }
 
     void escapeEndsWithoutShutDown()
     {
         openRegistered();
         waitRegistered();
-        m_library.calls.clear();
-        QTest::keyClick(m_dlg->GetDlgItem(kNumberBox), Qt::Key_Escape);
-        QVERIFY(!m_dlg->isVisible());
-        QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
-        QVERIFY(m_library.calls.isEmpty());
+        m_b->library.calls.clear();
+        QTest::keyClick(m_b->dlg->GetDlgItem(kNumberBox), Qt::Key_Escape);
+        QVERIFY(!m_b->dlg->isVisible());
+        QCOMPARE(m_b->dlg->result(), int(QDialog::Rejected));
+        QVERIFY(m_b->library.calls.isEmpty());
     }
 
     void reloginOnlyOutsideACall()
     {
         int logins = 0;
-        m_dlg = std::make_unique<CQUENDRIXDlg>(
-            TestServices(m_library, m_sounds, [&logins](CQUENDRIXDlg&) { return ++logins > 0; }));
-        QVERIFY(m_dlg->OnInitDialog());
+        m_b->dlg = std::make_unique<CQUENDRIXDlg>(TestServices(
+            m_b->library, m_b->sounds, [&logins](CQUENDRIXDlg&) { return ++logins > 0; }));
+        QVERIFY(m_b->dlg->OnInitDialog());
         QCOMPARE(logins, 1);
         click(1024);
         QCOMPARE(logins, 2);
@@ -393,11 +386,11 @@ private slots:
 
     void cancelledLoginEndsAtOnce()
     {
-        m_dlg = std::make_unique<CQUENDRIXDlg>(
-            TestServices(m_library, m_sounds, [](CQUENDRIXDlg&) { return false; }));
-        QCOMPARE(m_dlg->DoModal(), int(QDialog::Accepted));
-        QVERIFY(m_dlg->EndedDuringInit());
-        QCOMPARE(m_library.callsStartingWith({"register", "start", "unregister", "reject"}),
+        m_b->dlg = std::make_unique<CQUENDRIXDlg>(
+            TestServices(m_b->library, m_b->sounds, [](CQUENDRIXDlg&) { return false; }));
+        QCOMPARE(m_b->dlg->DoModal(), int(QDialog::Accepted));
+        QVERIFY(m_b->dlg->EndedDuringInit());
+        QCOMPARE(m_b->library.callsStartingWith({"register", "start", "unregister", "reject"}),
                  QStringList());
     }
 
@@ -420,19 +413,63 @@ private slots:
         phone().OnCallStateEvent({0, 0, QString()});
     }
 
+    // The whole program from the application object: the real login window, registration,
+    // then the close button.
+    void applicationRunsFromLoginToClose()
+    {
+        CQUENDRIXDlg::Services services = TestServices(m_b->library, m_b->sounds, {});
+        CQUENDRIXApp app(
+            QStringLiteral("quendrix-test-app-%1").arg(QCoreApplication::applicationPid()),
+            services);
+        QTimer::singleShot(0, [this] {
+            QWidget* login = QApplication::activeModalWidget();
+            QVERIFY(login);
+            login->findChild<QLineEdit*>("m_editServer")->setText(m_host);
+            login->findChild<QLineEdit*>("m_editUser")->setText(QStringLiteral("100"));
+            login->findChild<QLineEdit*>("m_editPassword")->setText(QStringLiteral("secret"));
+            QTest::keyClick(login->findChild<QLineEdit*>("m_editPassword"), Qt::Key_Return);
+        });
+        QTimer poll;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        connect(&poll, &QTimer::timeout, [&app, &elapsed] {
+            CQUENDRIXDlg* dlg = app.MainDialog();
+            if (dlg == nullptr || !dlg->isVisible())
+                return;
+            if (dlg->phone().m_bRegistered == 1 || elapsed.elapsed() > kWait)
+                ClickControl(*dlg, CQUENDRIXDlg::kCloseCommand);
+        });
+        poll.start(20);
+        QVERIFY(!app.InitInstance());
+        poll.stop();
+
+        QCOMPARE(m_b->library.calls.mid(0, 4),
+                 QStringList({"initialize 1", "setEventCallback", "inputLevel", "outputLevel"}));
+        QVERIFY(m_b->library.calls.value(4).startsWith("register 100 secret " + m_host));
+        const QString id = m_b->library.calls.value(4).section(QStringLiteral(" -> "), 1);
+        QCOMPARE(m_b->library.calls.mid(5),
+                 QStringList({"setPreferredSourceUdpPort 0", "startProcessingThread", "rejectCall",
+                              "unregister " + id, "stopProcessingThread"}));
+        QCOMPARE(LoadAccount(AccountFileName)->server, m_host);
+        QVERIFY(!m_b->scratch.read(AccountFileName).contains("secret")); // sealed, never in clear
+        QVERIFY(m_peer->events().waitFor(eventOf("unregistered", {{"user", "100"}}), kPeerWait));
+    }
+
     void secondCopyIsRefused()
     {
-        const QString name = QStringLiteral("quendrix-test-%1").arg(QCoreApplication::applicationPid());
+        const QString name =
+            QStringLiteral("quendrix-test-%1").arg(QCoreApplication::applicationPid());
         QLocalServer first;
         first.setSocketOptions(QLocalServer::AbstractNamespaceOption);
         QVERIFY(first.listen(name));
-        CQUENDRIXApp app(name, TestServices(m_library, m_sounds, [](CQUENDRIXDlg&) { return false; }));
+        CQUENDRIXApp app(
+            name, TestServices(m_b->library, m_b->sounds, [](CQUENDRIXDlg&) { return false; }));
         QVERIFY(!app.InitInstance());
-        QCOMPARE(m_boxes->texts, QStringList{"Another Instance is running"});
-        QVERIFY(m_library.calls.isEmpty());
+        QCOMPARE(m_b->boxes.texts, QStringList{"Another Instance is running"});
+        QVERIFY(m_b->library.calls.isEmpty());
         first.close();
         QVERIFY(!app.InitInstance()); // the lock is free again: start-up runs to the login
-        QCOMPARE(m_library.calls.value(0), QStringLiteral("initialize 1"));
+        QCOMPARE(m_b->library.calls.value(0), QStringLiteral("initialize 1"));
     }
 };
 

@@ -1,7 +1,7 @@
 #include "platform/HasSoundCard.h"
 #include "platform/SoundPlayer.h"
 
-#include "PulseServer.h"
+#include "AudioTestMain.h"
 
 #include <QApplication>
 #include <QAudioDevice>
@@ -195,19 +195,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const bool pulse = qgetenv("QUENDRIX_TEST_AUDIO") == "pulse";
-    std::unique_ptr<PulseServer> server;
-    if (pulse)
-        server = std::make_unique<PulseServer>();
-    else
-        PulseServer::pointAtNoServer();
-    QApplication app(argc, argv);
-    if (pulse) {
-        tst_SoundPlayerPulse test(*server);
-        return QTest::qExec(&test, argc, argv);
-    }
-    tst_SoundPlayerNoOutput test;
-    return QTest::qExec(&test, argc, argv);
+    return runAudioTest<QApplication, tst_SoundPlayerNoOutput, tst_SoundPlayerPulse>(argc, argv);
 }
 
 #include "tst_SoundPlayer.moc"

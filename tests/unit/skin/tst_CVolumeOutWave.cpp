@@ -1,10 +1,9 @@
 #include "skin/CVolumeOutWave.h"
 
-#include "PulseServer.h"
+#include "AudioTestMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -159,19 +158,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const bool pulse = qgetenv("QUENDRIX_TEST_AUDIO") == "pulse";
-    std::unique_ptr<PulseServer> server;
-    if (pulse)
-        server = std::make_unique<PulseServer>();
-    else
-        PulseServer::pointAtNoServer();
-    QCoreApplication app(argc, argv);
-    if (pulse) {
-        tst_CVolumeOutWavePulse test(*server);
-        return QTest::qExec(&test, argc, argv);
-    }
-    tst_CVolumeOutWaveNoMixer test;
-    return QTest::qExec(&test, argc, argv);
+    return runAudioTest<QCoreApplication, tst_CVolumeOutWaveNoMixer, tst_CVolumeOutWavePulse>(argc,
+                                                                                              argv);
 }
 
 #include "tst_CVolumeOutWave.moc"
