@@ -167,7 +167,7 @@ status_changes() {
 }
 
 # --- Start-up: the login window comes first (after the no-sound-card notice, if any).
-await 60 "login window or notice" \
+await 120 "login window or notice" \
   bash -c "xdotool search --onlyvisible --name '^(Login|quendrix)\$' >/dev/null"
 if [ -n "$(window_of quendrix)" ]; then
   xdotool windowfocus --sync "$(window_of quendrix)" key Return
@@ -228,11 +228,7 @@ await 10 "end of the phone" phone_ended
 status=0
 wait "$phone" || status=$?
 [ "$status" -eq 0 ] || fail "the phone exited with status $status"
-# The account's release needs the PBX's token and challenge answered, which the library does
-# not wait for when its thread stops; say so rather than fail while that is the case.
-if ! pbx_has '.type == "unregistered" and .user == "100"'; then
-  echo "note: the PBX saw no unregistration when the phone closed"
-fi
+await 10 "unregistration" pbx_has '.type == "unregistered" and .user == "100"'
 voice=$(jq -r 'select(.type == "voice") | "\(.received) frames in, \(.sent) out"' \
   "$scratch/peer.jsonl" | tail -n 1)
 echo "PASS: signed in on port $port, called 3246 ($voice), logged '${log[0]} ${log[1]}'"
