@@ -19,12 +19,34 @@ constexpr std::array<std::pair<std::string_view, ExtensionKind>, 5> kFixed{{
     {"congestion", ExtensionKind::Congestion},
 }};
 
+// The digit a phone keypad prints a letter on (ABC on 2 ... WXYZ on 9).
+constexpr char keypadDigit(char letter)
+{
+    constexpr std::string_view kKeys = "22233344455566677778889999";
+    return kKeys[static_cast<std::size_t>(letter - 'a')];
+}
+
+// True when number is name typed on a keypad: a phone without letter keys reaches "echo" as
+// 3246.
+bool spellsOnKeypad(std::string_view number, std::string_view name)
+{
+    if (number.size() != name.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (number[i] != keypadDigit(name[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Extension> parseExtension(std::string_view number)
 {
     for (const auto& [name, kind] : kFixed) {
-        if (number == name) {
+        if (number == name || spellsOnKeypad(number, name)) {
             return Extension{kind, {}};
         }
     }

@@ -24,7 +24,9 @@ struct Extension
 };
 
 // "echo", "tone", "ring", "busy", "congestion", "hangupN" (N seconds, 1 to 86400; "hangup"
-// alone waits 5 s). Anything else is not a number of ours.
+// alone waits 5 s). The fixed names also answer to their keypad spelling, for phones that
+// dial digits only: 3246 echo, 8663 tone, 7464 ring, 2879 busy, 2664378466 congestion.
+// Anything else is not a number of ours.
 [[nodiscard]] std::optional<Extension> parseExtension(std::string_view number);
 
 } // namespace iax2::testpeer
