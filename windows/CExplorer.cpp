@@ -21,6 +21,7 @@ void CExplorer::Navigate(const QUrl& url)
         m_view = new QWebEngineView(this);
         m_view->setObjectName(QStringLiteral("webView"));
         layout()->addWidget(m_view);
+        setFocusProxy(m_view);
         connect(m_view, &QWebEngineView::loadFinished, this, &CExplorer::loadFinished);
     }
     m_view->load(url);
