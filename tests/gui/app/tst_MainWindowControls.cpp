@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -322,6 +324,23 @@ private slots:
         for (CCalllist* window : windows)
             QVERIFY(window->isVisible());
         QVERIFY(windows.contains(g_pCallList));
+    }
+
+    void pictureForTheDocs()
+    {
+        const QString dir = qEnvironmentVariable("QUENDRIX_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("only takes a picture for the documentation");
+        numberBox()->setText(QStringLiteral("echo"));
+        m_b->dlg->phone().OnRegistrationEvent(IAXC_REGISTRATION_REPLY_ACK);
+        QImage picture = m_b->dlg->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if ((picture.pixel(x, y) & 0xFFFFFF) == 0xFF30FF) // outside the outline
+                    picture.setPixel(x, y, 0);
+            }
+        }
+        QVERIFY(picture.save(QDir(dir).filePath(QStringLiteral("main.png"))));
     }
 
     void minimizeButton()

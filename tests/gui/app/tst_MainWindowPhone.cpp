@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <memory>
+#include <thread>
 
 using iax2::Millis;
 using iax2::testpeer::eventOf;
@@ -29,6 +31,16 @@ constexpr int kCallTimer = 1030;
 constexpr int kOnHold = 1079;
 constexpr int kWait = 8000;
 const Millis kPeerWait{8000};
+
+iaxc_event stateEvent(int callNo, int state, const char* remote)
+{
+    iaxc_event event{};
+    event.type = IAXC_EVENT_STATE;
+    event.ev.call.callNo = callNo;
+    event.ev.call.state = state;
+    std::strncpy(event.ev.call.remote, remote, IAXC_EVENT_BUFSIZ - 1);
+    return event;
+}
 } // namespace
 
 class MainWindowPhoneTest : public QObject
@@ -392,6 +404,30 @@ private slots:
         QVERIFY(m_b->dlg->EndedDuringInit());
         QCOMPARE(m_b->library.callsStartingWith({"register", "start", "unregister", "reject"}),
                  QStringList());
+    }
+
+    // The caller gives up while the question is open: the end is shown at once, and a late Yes
+    // still goes to the library for that call.
+    void eventsArriveWhileThePromptIsOpen()
+    {
+        m_b->dlg = std::make_unique<CQUENDRIXDlg>(
+            TestServices(m_b->library, m_b->sounds, [](CQUENDRIXDlg&) { return true; }));
+        QVERIFY(m_b->dlg->OnInitDialog());
+        QString statusWhileAsking;
+        m_b->boxes.whileAsking = [this, &statusWhileAsking] {
+            std::thread([] { OnIaxEvent(stateEvent(7, IAXC_CALL_STATE_FREE, "")); }).join();
+            QTRY_COMPARE_WITH_TIMEOUT(text(kCallStatus), QStringLiteral("Disconnected"), kWait);
+            statusWhileAsking = text(kCallStatus);
+        };
+        std::thread([] {
+            OnIaxEvent(stateEvent(7, IAXC_CALL_STATE_ACTIVE | IAXC_CALL_STATE_RINGING, "2001"));
+        }).join();
+        QTRY_COMPARE_WITH_TIMEOUT(m_b->boxes.texts.size(), 1, kWait);
+        QCOMPARE(statusWhileAsking, QStringLiteral("Disconnected"));
+        QCOMPARE(m_b->library.callsStartingWith({"answerCall", "selectCall"}),
+                 QStringList({"answerCall 7", "selectCall 7"}));
+        QCOMPARE(m_b->sounds.played, QStringList{"RingIN.wav loop"});
+        QCOMPARE(phone().m_bInCall, 0);
     }
 
     void callStatesOnlyByWholeValue()
