@@ -63,8 +63,7 @@ TEST_P(VoiceThroughCall, ToneArrivesAtThePitchAndQualityOfTheCodec)
             EXPECT_LT(*onset, 0.3) << file;
             const auto settled = heard.window(*onset + 0.2, 1.5);
             ASSERT_EQ(settled.size(), static_cast<std::size_t>(rate * 1.5)) << file;
-            EXPECT_NEAR(signals::peakFrequency(settled, rate, hz - 200, hz + 200), hz, 5.0)
-                << file;
+            EXPECT_NEAR(signals::peakFrequency(settled, rate, hz - 200, hz + 200), hz, 5.0) << file;
             const double snr = medianSnrDb(settled, hz, rate);
             RecordProperty(std::string("snr_db_") + file, std::to_string(snr));
             worst = std::min(worst, snr);
