@@ -63,8 +63,7 @@ TEST_P(VoiceThroughCall, ToneArrivesAtThePitchAndQualityOfTheCodec)
             EXPECT_LT(*onset, 0.3) << file;
             const auto settled = heard.window(*onset + 0.2, 1.5);
             ASSERT_EQ(settled.size(), static_cast<std::size_t>(rate * 1.5)) << file;
-            EXPECT_NEAR(signals::peakFrequency(settled, rate, hz - 200, hz + 200), hz, 5.0)
-                << file;
+            EXPECT_NEAR(signals::peakFrequency(settled, rate, hz - 200, hz + 200), hz, 5.0) << file;
             const double snr = medianSnrDb(settled, hz, rate);
             RecordProperty(std::string("snr_db_") + file, std::to_string(snr));
             worst = std::min(worst, snr);
@@ -126,17 +125,22 @@ TEST_F(CallAudioControls, LevelsScaleWhatTheFarEndAndTheUserHear)
     }
 }
 
-TEST_F(CallAudioControls, QuelchStopsTheMicrophoneAndUnquelchResumesIt)
+// Whoever holds the call, the caller's voice stops: its own QUELCH mutes its microphone, the
+// callee's asks it to stop sending. UNQUELCH brings the voice back.
+TEST_F(CallAudioControls, QuelchFromEitherSideStopsTheVoiceUntilUnquelch)
 {
-    Phone a(caller());
-    Phone b(callee());
-    runCall(a, b,
-            {.talk = 3000ms,
-             .steps = {{1000ms, [&] { ASSERT_TRUE(a.engine().quelch(0, true)); }},
-                       {2000ms, [&] { ASSERT_TRUE(a.engine().unquelch(0)); }}}});
-    EXPECT_GT(heardRms(0.4, 0.5), 0.8 * kToneRms);
-    EXPECT_LT(heardRms(1.3, 0.5), 0.01 * kToneRms);
-    EXPECT_GT(heardRms(2.3, 0.5), 0.8 * kToneRms);
+    for (const bool callerHolds : {true, false}) {
+        Phone a(caller());
+        Phone b(callee());
+        Engine& holder = callerHolds ? a.engine() : b.engine();
+        CallScript script = talkFor(3000ms);
+        script.steps = {{1000ms, [&] { ASSERT_TRUE(holder.quelch(0, callerHolds)); }},
+                        {2000ms, [&] { ASSERT_TRUE(holder.unquelch(0)); }}};
+        runCall(a, b, script);
+        EXPECT_GT(heardRms(0.4, 0.5), 0.8 * kToneRms) << "caller holds " << callerHolds;
+        EXPECT_LT(heardRms(1.3, 0.5), 0.01 * kToneRms) << "caller holds " << callerHolds;
+        EXPECT_GT(heardRms(2.3, 0.5), 0.8 * kToneRms) << "caller holds " << callerHolds;
+    }
 }
 
 // Noise suppression rightly fades a steady tone, so this one talks in syllables.
