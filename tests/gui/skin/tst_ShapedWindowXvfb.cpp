@@ -1,9 +1,9 @@
 #include "skin/LoadBitmapResource.h"
 #include "skin/ShapeWindowFromBitmap.h"
 
+#include "RootScreenshot.h"
 #include <QDir>
 #include <QPainter>
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
@@ -35,17 +35,6 @@ protected:
         QPainter(this).drawImage(QPoint(0, 0), picture);
     }
 };
-
-QImage screenshot()
-{
-    QProcess import;
-    import.start(QStringLiteral("import"),
-                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    if (!import.waitForFinished(10000) || import.exitCode() != 0) {
-        return {};
-    }
-    return QImage::fromData(import.readAllStandardOutput(), "PNG");
-}
 
 // Pixels of the window's rectangle that differ from the desktop (key colour) or the bitmap.
 int mismatches(const QImage& screen, const QImage& picture, QPoint origin)
@@ -80,7 +69,7 @@ private slots:
         int wrong = -1;
         const bool matched = QTest::qWaitFor(
             [&] {
-                screen = screenshot();
+                screen = RootScreenshot();
                 wrong = screen.isNull() ? -1 : mismatches(screen, window.picture, window.pos());
                 return wrong == 0;
             },

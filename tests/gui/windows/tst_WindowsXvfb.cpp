@@ -13,7 +13,7 @@
 #include "skin/LoadBitmapResource.h"
 #include "skin/ShapeWindowFromBitmap.h"
 
-#include <QProcess>
+#include "RootScreenshot.h"
 #include <QSignalSpy>
 
 #include <memory>
@@ -24,17 +24,6 @@ namespace {
 
 constexpr QRgb kDesktop = 0xFFFFFF;
 constexpr QRgb kRgb = 0xFFFFFF;
-
-QImage screenshot()
-{
-    QProcess import;
-    import.start(QStringLiteral("import"),
-                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    if (!import.waitForFinished(10000) || import.exitCode() != 0) {
-        return {};
-    }
-    return QImage::fromData(import.readAllStandardOutput(), "PNG");
-}
 
 // Pixels that should show the bitmap (its own, not under a control) or the desktop (its key
 // colour) and do not.
@@ -119,7 +108,7 @@ private slots:
         int wrong = -1;
         const bool matched = QTest::qWaitFor(
             [&] {
-                screen = screenshot();
+                screen = RootScreenshot();
                 wrong = screen.isNull() ? -1 : mismatches(screen, *window, art, key);
                 return wrong == 0;
             },
@@ -144,7 +133,7 @@ private slots:
         about->show();
         QVERIFY(QTest::qWaitForWindowExposed(about.get()));
         QTest::qWait(200); // no way to see that the box has painted, and this is no check
-        saveForDocs(screenshot(), about->geometry(), "about");
+        saveForDocs(RootScreenshot(), about->geometry(), "about");
     }
 
     void feedbackWindowForTheDocs()
@@ -161,7 +150,7 @@ private slots:
         frame.show();
         QVERIFY(loaded.wait(30000));
         QTest::qWait(500); // the page paints after it has loaded
-        saveForDocs(screenshot(), frame.geometry(), "feedback");
+        saveForDocs(RootScreenshot(), frame.geometry(), "feedback");
         qunsetenv("QUENDRIX_FEEDBACK_URL");
     }
 };
