@@ -1,13 +1,12 @@
 #include "app/CQUENDRIXApp.h"
 
 #include "platform/MessageBox.h"
-#include "platform/SingleInstance.h"
 
 #include <QApplication>
 
 CQUENDRIXApp::CQUENDRIXApp(int& argc, char** argv)
     : m_application(std::make_unique<QApplication>(argc, argv)),
-      m_lockName(QString::fromLatin1(kSingleInstanceName))
+      m_lockName(QString::fromLatin1(SingleInstance::DefaultName))
 {
 }
 
@@ -25,7 +24,7 @@ bool CQUENDRIXApp::InitInstance()
         ShowMessage(nullptr, QStringLiteral("Another Instance is running"));
         return false;
     }
-    // The framework's settings key of the original; nothing is stored under it.
+    // The framework's settings key; nothing is stored under it.
     QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
     CQUENDRIXDlg dlg(m_services);
     m_pMainDlg = &dlg;

@@ -1,25 +1,23 @@
 #pragma once
 
 #include "app/CQUENDRIXDlg.h"
+#include "platform/SingleInstance.h"
 
 #include <QString>
 
 #include <memory>
 
 class QApplication;
-class SingleInstance;
 
 // The program: one copy at a time, then the main window as a modal dialog.
 class CQUENDRIXApp
 {
 public:
-    static constexpr const char* kSingleInstanceName = "MyApp-SingleInstance";
-
     // Makes the QApplication the program runs in.
     CQUENDRIXApp(int& argc, char** argv);
     // Runs inside an application that already exists (tests); the lock name can differ so
     // tests never meet a running phone.
-    explicit CQUENDRIXApp(QString lockName = QString::fromLatin1(kSingleInstanceName),
+    explicit CQUENDRIXApp(QString lockName = QString::fromLatin1(SingleInstance::DefaultName),
                           CQUENDRIXDlg::Services services = {});
     ~CQUENDRIXApp();
     CQUENDRIXApp(const CQUENDRIXApp&) = delete;

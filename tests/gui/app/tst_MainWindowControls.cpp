@@ -1,6 +1,7 @@
 // The main window's controls, look, menu and keys, offscreen, with the real library idle.
 #include "PhoneTestSupport.h"
 
+#include "records/AccountFile.h"
 #include "skin/CBitmapSlider.h"
 #include "skin/CKorvelEdit.h"
 #include "skin/SliderEvent.h"
@@ -230,6 +231,50 @@ private slots:
         QCOMPARE(m_b->boxes.texts, QStringList{"You are not registered"});
         QCOMPARE(m_b->library.calls, QStringList{"selectCall 0"});
         QVERIFY(m_b->dlg->isVisible());
+    }
+
+    // The dial string comes from the account file as it is now; the number box only takes the
+    // number when it is empty.
+    void placeCallDialString_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("boxBefore");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("dial");
+        QTest::addColumn<QString>("boxAfter");
+        QTest::newRow("empty password") << true << ""
+                                        << "201"
+                                        << "100:@127.0.0.1:9/201"
+                                        << "201";
+        QTest::newRow("no account file") << false << ""
+                                         << "201"
+                                         << ":@/201"
+                                         << "201";
+        QTest::newRow("typed text stays") << true << "555"
+                                          << "2 0a"
+                                          << "100:@127.0.0.1:9/2 0a"
+                                          << "555";
+    }
+    void placeCallDialString()
+    {
+        QFETCH(bool, saved);
+        QFETCH(QString, boxBefore);
+        QFETCH(QString, number);
+        QFETCH(QString, dial);
+        QFETCH(QString, boxAfter);
+        if (saved)
+            QVERIFY(SaveAccount({QStringLiteral("100"), QString(), QStringLiteral("127.0.0.1:9")})
+                        .ok());
+        m_b->dlg->phone().m_bRegistered = 1;
+        numberBox()->setText(boxBefore);
+        (void)m_b->dlg->PlaceCall(number);
+        const QStringList placed = m_b->library.callsStartingWith({"call"});
+        QCOMPARE(placed.size(), 1);
+        QVERIFY2(placed[0].startsWith("call " + dial + " -> "), qPrintable(placed[0]));
+        QCOMPARE(numberBox()->text(), boxAfter);
+        QCOMPARE(m_b->dlg->phone().m_strLastNumber, number);
+        QCOMPARE(qobject_cast<QLabel*>(m_b->dlg->GetDlgItem(1029))->text(),
+                 QStringLiteral("Calling in progress....."));
     }
 
     void backAndClear()

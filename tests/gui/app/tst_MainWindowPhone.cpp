@@ -406,6 +406,31 @@ private slots:
                  QStringList());
     }
 
+    // Without a sound card the warning comes once, before the login, and start-up goes on.
+    void noSoundCardWarnsBeforeTheLogin()
+    {
+        QStringList boxesAtLogin;
+        QStringList callsAtLogin;
+        CQUENDRIXDlg::Services services =
+            TestServices(m_b->library, m_b->sounds, [&](CQUENDRIXDlg& dlg) {
+                boxesAtLogin = m_b->boxes.texts;
+                callsAtLogin = m_b->library.calls;
+                (void)SaveAccount({QStringLiteral("100"), QStringLiteral("secret"), m_host});
+                dlg.RegisterAccount(QStringLiteral("100"), QStringLiteral("secret"), m_host);
+                return true;
+            });
+        services.hasSoundCard = [] { return false; };
+        m_b->dlg = std::make_unique<CQUENDRIXDlg>(std::move(services));
+        QVERIFY(m_b->dlg->OnInitDialog());
+        QCOMPARE(boxesAtLogin, QStringList{"Sound Card Not Detected "});
+        QCOMPARE(callsAtLogin,
+                 QStringList({"initialize 1", "setEventCallback", "inputLevel", "outputLevel"}));
+        QVERIFY(!m_b->dlg->EndedDuringInit());
+        m_b->dlg->show();
+        waitRegistered();
+        QCOMPARE(m_b->boxes.texts, QStringList{"Sound Card Not Detected "});
+    }
+
     // The caller gives up while the question is open: the end is shown at once, and a late Yes
     // still goes to the library for that call.
     void eventsArriveWhileThePromptIsOpen()
