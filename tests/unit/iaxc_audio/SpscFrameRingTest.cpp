@@ -47,7 +47,8 @@ TEST(SpscFrameRing, TwoThreadsPassEveryFrameInOrder)
     constexpr int kFrames = 20000;
     constexpr std::size_t kSamples = 160;
     SpscFrameRing ring(4, kSamples);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Only a guard against a hang: under ThreadSanitizer on a busy machine the hand-off is slow.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::thread producer([&] {
         std::vector<std::int16_t> frame(kSamples);
         for (int n = 0; n < kFrames && std::chrono::steady_clock::now() < deadline;) {

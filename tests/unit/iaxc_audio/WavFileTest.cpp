@@ -76,7 +76,12 @@ struct WavBytes
     void writeTo(const fs::path& file) const
     {
         std::vector<std::uint8_t> b;
-        auto text = [&](const char* s) { b.insert(b.end(), s, s + 4); };
+        // Byte by byte: GCC's overflow check misreads a range insert here under -fsanitize=thread.
+        auto text = [&](const char* s) {
+            for (int i = 0; i < 4; ++i) {
+                b.push_back(static_cast<std::uint8_t>(s[i]));
+            }
+        };
         auto u32 = [&](std::uint32_t v) {
             for (int i = 0; i < 4; ++i) {
                 b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
