@@ -130,6 +130,7 @@ void Engine::stop()
     m_loop.post([] {}); // wakes the loop so it sees the request
     if (!onLoopThread()) {
         m_thread.join();
+        m_loopThread = std::thread::id{}; // a later thread may be given the same id
     }
 }
 

@@ -63,10 +63,11 @@ public:
     // the server to answer, then stops.
     void shutdown();
     [[nodiscard]] bool running() const { return m_thread.joinable(); }
-    // True inside the event callback: the engine must not be shut down from there.
+    // True inside the event callback: the engine must not be shut down from there. Reads the
+    // loop's own record of its id, never m_thread, which start() may still be writing.
     [[nodiscard]] bool onLoopThread() const
     {
-        return running() && std::this_thread::get_id() == m_thread.get_id();
+        return std::this_thread::get_id() == m_loopThread.load();
     }
     // The bound port, or 0 before the socket is bound.
     [[nodiscard]] std::uint16_t localPort() const { return m_boundPort.load(); }
@@ -158,7 +159,7 @@ private:
     std::vector<bool> m_lineTaken; // guarded by m_linesMutex; any thread reserves
     std::thread m_thread;
     std::atomic<bool> m_stopRequested{false};
-    std::thread::id m_loopThread;
+    std::atomic<std::thread::id> m_loopThread{}; // the running loop's id, else none
 };
 
 } // namespace iax2
