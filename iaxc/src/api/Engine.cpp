@@ -49,8 +49,9 @@ CallMedia mediaOffer(FormatMask allowed)
     media.preferredNarrow = static_cast<std::uint32_t>(
         maskOf(preferredFormat(g711 != 0 ? g711 : media.capability & kNarrow)
                    .value_or(MediaFormat::Ulaw)));
-    media.choose = [ours = media.capability](std::uint64_t format, std::uint64_t capability)
-        -> std::optional<std::uint64_t> {
+    media.choose =
+        [ours = media.capability](std::uint64_t format,
+                                  std::uint64_t capability) -> std::optional<std::uint64_t> {
         const auto chosen = negotiateFormat(ours, format, capability);
         return chosen ? std::optional(maskOf(*chosen)) : std::nullopt;
     };

@@ -37,7 +37,7 @@ struct EngineOptions
     CallTiming call;
     std::uint64_t formats = 0; // the codecs offered and accepted; 0: every one we run
     DeviceChoice audio;        // the device each answered call opens
-    MediaControls controls; // levels and microphone clean-up
+    MediaControls controls;    // levels and microphone clean-up
     bool outputMuted = false;
 };
 
@@ -144,8 +144,8 @@ private:
     SourceFilter m_filter;
     std::unordered_map<int, std::unique_ptr<Registration>> m_registrations;
     std::vector<std::unique_ptr<Registration>> m_releasing;
-    std::vector<std::unique_ptr<Call>> m_lines;  // by line; loop thread
-    std::vector<std::unique_ptr<Call>> m_ending; // freed lines still delivering a HANGUP
+    std::vector<std::unique_ptr<Call>> m_lines;      // by line; loop thread
+    std::vector<std::unique_ptr<Call>> m_ending;     // freed lines still delivering a HANGUP
     std::vector<std::unique_ptr<CallAudio>> m_audio; // by line; loop thread
     WakeSignal m_audioWake;
     EventLoop::TimerId m_deviceTimer;

@@ -16,8 +16,7 @@ struct Destroy
 
 } // namespace
 
-std::vector<std::int16_t> convertRate(std::span<const std::int16_t> input, int fromRate,
-                                      int toRate)
+std::vector<std::int16_t> convertRate(std::span<const std::int16_t> input, int fromRate, int toRate)
 {
     if (fromRate <= 0 || toRate <= 0) {
         return {};
@@ -35,11 +34,11 @@ std::vector<std::int16_t> convertRate(std::span<const std::int16_t> input, int f
     speex_resampler_skip_zeros(state.get());
     // Trailing zeros push the last input samples through the filter.
     std::vector<std::int16_t> padded(input.begin(), input.end());
-    padded.resize(input.size() + static_cast<std::size_t>(
-                                     speex_resampler_get_input_latency(state.get())));
-    const auto wanted = static_cast<std::size_t>(
-        static_cast<std::uint64_t>(input.size()) * static_cast<std::uint64_t>(toRate) /
-        static_cast<std::uint64_t>(fromRate));
+    padded.resize(input.size() +
+                  static_cast<std::size_t>(speex_resampler_get_input_latency(state.get())));
+    const auto wanted = static_cast<std::size_t>(static_cast<std::uint64_t>(input.size()) *
+                                                 static_cast<std::uint64_t>(toRate) /
+                                                 static_cast<std::uint64_t>(fromRate));
     std::vector<std::int16_t> output(wanted + 16);
     auto inLength = static_cast<spx_uint32_t>(padded.size());
     auto outLength = static_cast<spx_uint32_t>(output.size());

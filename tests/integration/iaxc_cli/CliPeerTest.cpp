@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <span>
-#include <vector>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <netinet/in.h>
+#include <span>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace iaxtest {
 namespace {
@@ -254,8 +254,8 @@ TEST_F(CliPeerTest, PlaysAFileIntoTheCallAndRecordsWhatComesBack)
     const std::string play = dir + "iaxc-cli-play.wav";
     const std::string record = dir + "iaxc-cli-record.wav";
     writeToneWav(play, 8000, 1000, 3.0);
-    auto cli = startCli({"--call", "echo", "--play", play, "--record", record, "--hangup-after",
-                         "2"});
+    auto cli =
+        startCli({"--call", "echo", "--play", play, "--record", record, "--hangup-after", "2"});
     const auto audio =
         cli->waitForLine([](const std::string& l) { return isType(l, "audio"); }, 10s);
     ASSERT_TRUE(audio);

@@ -41,7 +41,8 @@ protected:
     // The "received" count of the PBX's last voice report for its call.
     [[nodiscard]] std::int64_t voiceReceivedByPeer()
     {
-        EXPECT_TRUE(m_peer->events().waitFor(testpeer::eventOf("call", {{"state", "hangup"}}), 5000ms));
+        EXPECT_TRUE(
+            m_peer->events().waitFor(testpeer::eventOf("call", {{"state", "hangup"}}), 5000ms));
         std::int64_t received = 0;
         for (const auto& event : m_peer->events().snapshot()) {
             if (event.type() == "voice") {

@@ -107,7 +107,8 @@ void UdpRelay::run(std::uint16_t targetPort, NetworkFaults faults)
                 continue;
             }
             queue.push(Pending{Clock::now() + std::chrono::microseconds(delayUs(random)),
-                               outbound ? m_back : m_front, outbound ? target : client,
+                               outbound ? m_back : m_front,
+                               outbound ? target : client,
                                {buffer.begin(), buffer.begin() + got}});
         }
         while (!queue.empty() && queue.top().due <= Clock::now()) {
